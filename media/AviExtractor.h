@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Index summary of one recording: what the player needs to know before it
+// plays (frame rates, frame counts, where every front frame starts).
+struct MediaInfo {
+    int m_frameRate[2] = {0, 0};
+    int m_frameCount[2] = {0, 0};
+    // Absolute file offsets of the front ("00dc") chunks, bit 31 set as the
+    // recorder's tools expect; clear it (& 0x7FFFFFFF) before seeking.
+    // Shared read-only with the player.
+    std::shared_ptr<const std::vector<uint32_t>> m_frameOffsets;
+    // True when the table was rebuilt by walking the data list because the
+    // file had no usable index chunk.
+    bool m_indexRebuilt = false;
+};
+
+// The 16 bytes of an audio stream's format chunk.
+struct AviAudioFormat {
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint32_t samplesPerSec = 0;
+    uint32_t avgBytesPerSec = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+};
+
+// Kinds ReadSample reports.
+enum AviSampleType { kSampleFront = 0, kSampleRear = 1, kSampleAudio = 2, kSampleText = 3, kSampleOther = 5 };
+
+class VMediaParser
+{
+public:
+    virtual ~VMediaParser() = default;
+    virtual bool Init() = 0;
+    virtual void Uninit() = 0;
+    // Reads the headers; returns the data list size, 0 on any failure.
+    virtual int32_t Open(const std::string& path) = 0;
+    virtual void Close() = 0;
+    // Next chunk into buffer (capacity in, payload size out); an AviSampleType.
+    virtual int ReadSample(uint8_t* buffer, int& size) = 0;
+    virtual int GetFrameRate(int stream) const = 0;
+};
+
+// Sequential reader of the recorder's AVI files: headers once, then the
+// chunks of the data list one at a time in file order, with jumps to
+// offsets learned from the index. One thread at a time.
+class CAVIExtractor : public VMediaParser
+{
+public:
+    CAVIExtractor() = default;
+    ~CAVIExtractor() override;
+    CAVIExtractor(const CAVIExtractor&) = delete;
+    CAVIExtractor& operator=(const CAVIExtractor&) = delete;
+
+    bool Init() override { return true; }
+    void Uninit() override {}
+    int32_t Open(const std::string& path) override;
+    void Close() override;
+    int ReadSample(uint8_t* buffer, int& size) override;
+    int GetFrameRate(int stream) const override;
+
+    // Reads the next chunk: id receives the 4-byte id plus a terminator,
+    // size is capacity in / payload size out. Returns the file offset of the
+    // chunk's id, or -1 at the end of the data or when the chunk does not
+    // fit (the reader then stands after that chunk).
+    int64_t ParseMedia(char id[5], uint8_t* buffer, int& size);
+    int SeekTo(int64_t offset);
+    void SkipBytes(int64_t n);
+    int64_t Tell() const;
+
+    bool isOpen() const { return m_file != nullptr; }
+    int videoStreamCount() const { return m_videoStreamCount; }
+    bool hasAudio() const { return m_hasAudio; }
+    const AviAudioFormat& audioFormat() const { return m_audioFormat; }
+    // Offset of the first data chunk and of the end of the data list.
+    int64_t dataStart() const { return m_dataStart; }
+    int64_t dataEnd() const { return m_dataEnd; }
+    int64_t fileSize() const { return m_fileSize; }
+
+private:
+    // Implementation state is the reader's own business; see the .cpp.
+    std::FILE* m_file = nullptr;
+    int64_t m_fileSize = 0;
+    uint32_t m_riffSize = 0;
+    int m_frameRate[2] = {0, 0};
+    int m_videoStreamCount = 0;
+    bool m_hasAudio = false;
+    AviAudioFormat m_audioFormat;
+    int64_t m_dataStart = 0;
+    int64_t m_dataEnd = 0;
+};
+
+// Fills info from the file's index chunk, or rebuilds the frame table by
+// walking the chunk headers of the data list when the index is missing or
+// does not cover the data. False when the file cannot be opened as AVI.
+bool ReadMediaIndex(CAVIExtractor& reader, const std::string& path, MediaInfo& info);

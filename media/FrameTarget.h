@@ -1,0 +1,20 @@
+#pragma once
+
+#include "FrameImage.h"
+
+// Where the player hands finished pictures of one camera. The UI owns the
+// target (a picture pane); the player's worker calls both operations, so
+// implementations must make them safe to call from another thread and must
+// not touch widgets there: present() queues the frame for the UI thread.
+class FrameTarget
+{
+public:
+    virtual ~FrameTarget() = default;
+
+    // Current drawing size in pixels; 0 x 0 when the pane is hidden, in which
+    // case the worker decodes nothing for it.
+    virtual void targetSize(int& width, int& height) const = 0;
+
+    // A finished picture of the size last reported (or close to it).
+    virtual void present(const FrameImage& frame) = 0;
+};
