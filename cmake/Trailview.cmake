@@ -1,18 +1,25 @@
 # Helpers shared by every folder's CMakeLists.
 
-# trailview_add_gtest(NAME SOURCES... LIBS... [LABELS...] [ENV...])
+# trailview_add_gtest(NAME [XVFB] SOURCES... LIBS... [LABELS...] [ENV...])
 # One GoogleTest executable registered with ctest. Headless settings are set
-# per test so that nothing depends on the developer's shell.
+# per test so that nothing depends on the developer's shell. XVFB runs the
+# test on a private X server (xcb platform) for tests that need a real screen.
 function(trailview_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
+  set(qpa offscreen)
+  if(T_XVFB)
+    set(qpa xcb)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Asia/Seoul;TRAILVIEW_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp-${name};${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${qpa};SDL_AUDIODRIVER=dummy;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Asia/Seoul;TRAILVIEW_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp-${name};${T_ENV}")
 endfunction()
