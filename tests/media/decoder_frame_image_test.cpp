@@ -1,0 +1,102 @@
+// Frame images: shared pixels until written, and JPEG files.
+#include "FrameImage.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <turbojpeg.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+fs::path scratchDir()
+{
+    const char* env = std::getenv("TRAILVIEW_TEST_TMP");
+    fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "trailview-decoder-test";
+    fs::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(FrameImage, CopiesShareUntilWritten)
+{
+    FrameImage a(4, 3);
+    EXPECT_EQ(a.widthStep(), 12);
+    std::fill_n(a.mutableData(), 36, uint8_t(1));
+    FrameImage b = a;
+    EXPECT_TRUE(a.isShared());
+    EXPECT_EQ(a.imageData(), b.imageData());
+
+    b.mutableData()[0] = 9;
+    EXPECT_FALSE(a.isShared());
+    EXPECT_NE(a.imageData(), b.imageData());
+    EXPECT_EQ(a.imageData()[0], 1);
+    EXPECT_EQ(b.imageData()[0], 9);
+    EXPECT_EQ(b.imageData()[35], 1);
+
+    // Re-allocating at the same size keeps unshared memory; a shared one
+    // gets its own, leaving the other image intact.
+    const uint8_t* before = b.imageData();
+    b.allocate(4, 3);
+    EXPECT_EQ(b.imageData(), before);
+    FrameImage c = b;
+    c.allocate(4, 3);
+    EXPECT_NE(c.imageData(), b.imageData());
+    EXPECT_EQ(b.imageData()[0], 9);
+
+    c.allocate(0, 5);
+    EXPECT_TRUE(c.isEmpty());
+    EXPECT_EQ(c.imageData(), nullptr);
+    EXPECT_EQ(c.mutableData(), nullptr);
+}
+
+TEST(FrameImage, SavesAJpegThatDecodesBack)
+{
+    const int width = 67, height = 41; // odd sizes exercise the chroma edges
+    FrameImage image(width, height);
+    uint8_t* p = image.mutableData();
+    for (int i = 0; i < width * height; ++i) {
+        p[i * 3 + 0] = 30;  // blue
+        p[i * 3 + 1] = 90;  // green
+        p[i * 3 + 2] = 220; // red
+    }
+    const fs::path path = scratchDir() / "frame.jpg";
+    fs::remove(path);
+    ASSERT_TRUE(image.saveJpeg(path.string()));
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_GT(jpeg.size(), 100u);
+    tjhandle tj = tjInitDecompress();
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    ASSERT_EQ(tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &subsamp, &colorspace), 0);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    std::vector<unsigned char> pixels(size_t(w) * h * 3);
+    ASSERT_EQ(tjDecompress2(tj, jpeg.data(), jpeg.size(), pixels.data(), w, 0, h, TJPF_BGR, 0), 0);
+    tjDestroy(tj);
+    const size_t centre = (size_t(h / 2) * w + w / 2) * 3;
+    EXPECT_NEAR(pixels[centre + 0], 30, 8);
+    EXPECT_NEAR(pixels[centre + 1], 90, 8);
+    EXPECT_NEAR(pixels[centre + 2], 220, 8);
+}
+
+TEST(FrameImage, SaveFailuresAreReported)
+{
+    FrameImage image(8, 8);
+    const fs::path missingDir = scratchDir() / "no-such-dir" / "frame.jpg";
+    EXPECT_FALSE(image.saveJpeg(missingDir.string()));
+    EXPECT_FALSE(fs::exists(missingDir));
+    EXPECT_FALSE(image.saveJpeg(scratchDir().string())); // a directory
+    const FrameImage empty;
+    const fs::path path = scratchDir() / "empty.jpg";
+    EXPECT_FALSE(empty.saveJpeg(path.string()));
+    EXPECT_FALSE(fs::exists(path));
+}
