@@ -31,7 +31,13 @@ struct AviAudioFormat {
 };
 
 // Kinds ReadSample reports.
-enum AviSampleType { kSampleFront = 0, kSampleRear = 1, kSampleAudio = 2, kSampleText = 3, kSampleOther = 5 };
+enum AviSampleType {
+    kSampleFront = 0,
+    kSampleRear = 1,
+    kSampleAudio = 2,
+    kSampleText = 3,
+    kSampleOther = 5
+};
 
 class VMediaParser
 {
@@ -74,6 +80,13 @@ public:
     void SkipBytes(int64_t n);
     int64_t Tell() const;
 
+    // True when the last ParseMedia failed on a chunk larger than the
+    // buffer: the reader has moved past it and the next chunk can be read.
+    bool lastChunkSkipped() const { return m_lastChunkSkipped; }
+    // Reads n bytes at an absolute offset (moves the file position); false
+    // when they are not all there.
+    bool readAt(int64_t offset, void* buffer, size_t n);
+
     bool isOpen() const { return m_file != nullptr; }
     int videoStreamCount() const { return m_videoStreamCount; }
     bool hasAudio() const { return m_hasAudio; }
@@ -81,6 +94,11 @@ public:
     // Offset of the first data chunk and of the end of the data list.
     int64_t dataStart() const { return m_dataStart; }
     int64_t dataEnd() const { return m_dataEnd; }
+    // False when the data list's size was 0 or ran past the end of the file
+    // (a camera that lost power): the data list is then taken to run to the
+    // end of the file.
+    bool dataSizeKnown() const { return m_dataSizeKnown; }
+    uint32_t riffSize() const { return m_riffSize; }
     int64_t fileSize() const { return m_fileSize; }
 
 private:
@@ -94,6 +112,14 @@ private:
     AviAudioFormat m_audioFormat;
     int64_t m_dataStart = 0;
     int64_t m_dataEnd = 0;
+    bool m_dataSizeKnown = false;
+    bool m_lastChunkSkipped = false;
+    uint8_t m_mainHeader[56] = {};
+    uint8_t m_streamHeader[56] = {};
+    uint8_t m_videoFormat[40] = {};
+
+    bool parseHeaderList(int64_t begin, int64_t end);
+    bool parseStreamList(int64_t begin, int64_t end);
 };
 
 // Fills info from the file's index chunk, or rebuilds the frame table by
