@@ -67,7 +67,11 @@ public:
 
     // The dispatcher: accepts an RMC fix always, an "M" sample at most once
     // per whole second of play position; drops everything else.
+    // A short "M" line (under 4 bytes) is dropped; a "G" line is read up to
+    // its terminator and at most 1023 bytes.
     void OnSensorLine(const char* line, int length, int positionMs);
+    // Adapter for the player's text-line callback; context is the CTextData.
+    static void OnTextLine(void* context, const char* text, int size, int positionMs);
 
     void clear();
     Snapshot snapshot() const;
