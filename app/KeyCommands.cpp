@@ -1,0 +1,40 @@
+#include "KeyCommands.h"
+
+#include <algorithm>
+
+KeyCommand KeyCommandFor(int virtualKey)
+{
+    switch (virtualKey) {
+    case 13:
+        return KeyCommand::FullScreenToggle;
+    case 32:
+        return KeyCommand::PlayOrPause;
+    case 33:
+        return KeyCommand::NextRecording;
+    case 34:
+        return KeyCommand::PreviousRecording;
+    case 37:
+        return KeyCommand::StepBack;
+    case 38:
+        return KeyCommand::VolumeUp;
+    case 39:
+        return KeyCommand::StepForward;
+    case 40:
+        return KeyCommand::VolumeDown;
+    case 113:
+        return KeyCommand::Open;
+    case 114:
+        return KeyCommand::Settings;
+    default:
+        return KeyCommand::None;
+    }
+}
+
+int VolumeAfterKey(int volume, KeyCommand command)
+{
+    if (command == KeyCommand::VolumeUp)
+        return std::min(volume + 5, 99);
+    if (command == KeyCommand::VolumeDown)
+        return std::max(volume - 5, 0);
+    return volume;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// What each key does in the main window. Keys are the platform-neutral
+// virtual-key codes the debug output prints (Enter 13, Space 32, ...).
+
+enum class KeyCommand {
+    None,
+    FullScreenToggle, // Enter
+    PlayOrPause,      // Space
+    NextRecording,    // Page Up: the row above
+    PreviousRecording, // Page Down: the row below
+    StepBack,         // Left
+    VolumeUp,         // Up
+    StepForward,      // Right
+    VolumeDown,       // Down
+    Open,             // F2
+    Settings,         // F3
+};
+
+KeyCommand KeyCommandFor(int virtualKey);
+
+// Volume slider position after Up or Down: steps of 5 within 0 ... 99.
+int VolumeAfterKey(int volume, KeyCommand command);

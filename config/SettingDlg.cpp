@@ -1,0 +1,497 @@
+#include "SettingDlg.h"
+
+#include "CardFormatter.h"
+#include "CardLayout.h"
+#include "ConfigBackup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// The dialog's texts as Korean/English pairs under their string ids. Stored
+// the way the string table keeps them, "%%" included.
+struct TextPair {
+    int id;
+    const char* korean;
+    const char* english;
+};
+
+const TextPair kTexts[] = {
+    {398, "블랙박스 설정", "BlackBox Configuration"},
+    {312, "저장 공간 (%%)", "Storage (%%)"},
+    {314, "주행 녹화 (%%)", "Driving (%%)"},
+    {316, "주차 녹화 (%%)", "Parking (%%)"},
+    {318, "이벤트 녹화 (%%)", "Event (%%)"},
+    {320, "강제 녹화 (%%)", "User (%%)"},
+    {322, "(주의) 저장 공간의 합은 95%% 입니다.", "Notice) Total Size = 95%%"},
+    {324, "저전압 설정", "Battery"},
+    {326, "전압설정 (V)", "Voltage (V)"},
+    {330, "기타 설정", "RTC/GPS"},
+    {338, "PC 시간 동기화", "RTC Time"},
+    {332, "안전운전도우미", "Safe Driving"},
+    {346, "설정", "Audio/Sensor"},
+    {348, "최소", "min"},
+    {350, "최대", "max"},
+    {352, "음성 녹음", "Microphone"},
+    {354, "음성 안내", "Speaker"},
+    {356, "G-센서 감도", "G-Sensor"},
+    {358, "둔감", "Insensitive"},
+    {360, "민감", "Sensitive"},
+    {362, "모션 감도", "Motion"},
+    {380, "화면설정", "Camera"},
+    {382, "어둡게", "dark"},
+    {384, "최적", "TUNE"},
+    {386, "밝게", "bright"},
+    {388, "명암", "Brightness"},
+    {390, "흐림", "blur"},
+    {392, "선명", "sharp"},
+    {394, "선명도", "Contrast"},
+    {340, "버전 정보", "Version"},
+    {400, "PC Viewer", "PC Viewer"},
+    {342, "모델명", "Product"},
+    {344, "펌웨어", "Firmware"},
+    {396, "저장", "Save"},
+    {434, "SD Card 포맷", "SD Card Format"},
+    {423, "블랙박스 설정 오류", "Configuration Error"},
+    {425, "저장 공간 설정을 확인해 주세요\r.\n저장공간의 합은 95%%입니다.",
+     "Please check storage percetege.\r\nTotal sum should equal 95%%"},
+    {436, "SD Card를 포맷 하시겠습니까?", "Are you sure you want to format?"},
+    {438, "SD Card 포맷이 완료되었습니다.", "SD Card format has been completed."},
+    {440, "SD Card 포맷이 실패하였습니다.", "SD Card format has been failed."},
+    // Texts of this viewer's own steps around the format and the save (ids of
+    // their own, in pairs like the rest).
+    {9100, "아래 SD Card의 모든 데이터가 지워집니다. 계속하시겠습니까?\n\n장치: %1\n크기: %2\n이름: %3",
+     "Everything on this SD card will be erased. Continue?\n\nDevice: %1\nSize: %2\nLabel: %3"},
+    {9102, "설정 파일을 백업하지 못해 SD Card를 포맷하지 않았습니다.\n%1",
+     "The configuration file could not be backed up, so the SD card was not formatted.\n%1"},
+    {9104, "SD Card는 포맷되었으나 설정 파일을 복원하지 못했습니다.\n%1",
+     "The SD card was formatted, but its configuration file could not be restored.\n%1"},
+    {9106, "설정 파일을 저장하지 못했습니다: %1\n%2", "Could not write the configuration file %1.\n%2"},
+};
+
+// What printf makes of a text without arguments.
+QString unescapePercent(const char* raw)
+{
+    return QString::fromUtf8(raw).replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+QComboBox* makeList(QWidget* parent, int id, const std::vector<std::string>& entries)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QStringLiteral("ctl%1").arg(id));
+    list->setEditable(false);
+    for (const std::string& e : entries)
+        list->addItem(QString::fromStdString(e));
+    list->setCurrentIndex(0);
+    return list;
+}
+
+QSlider* makeSlider(QWidget* parent, int id, int minimum, int maximum)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QStringLiteral("ctl%1").arg(id));
+    slider->setRange(minimum, maximum);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(1);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setMinimumWidth(220);
+    return slider;
+}
+
+int selection(const QComboBox* list) { return list->currentIndex(); }
+
+void select(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+std::tm toTm(const QDateTime& when)
+{
+    std::tm tm{};
+    const QDate d = when.date();
+    const QTime t = when.time();
+    tm.tm_year = d.year() - 1900;
+    tm.tm_mon = d.month() - 1;
+    tm.tm_mday = d.day();
+    tm.tm_hour = t.hour();
+    tm.tm_min = t.minute();
+    tm.tm_sec = t.second();
+    return tm;
+}
+
+} // namespace
+
+CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string driveEntry,
+                         SettingDlgEnvironment env)
+    : QDialog(parent), m_configPath(std::move(configPath)), m_driveEntry(std::move(driveEntry)),
+      m_env(std::move(env))
+{
+    if (!m_env.formatter) {
+        m_ownFormatter = std::make_unique<UDisks2CardFormatter>();
+        m_env.formatter = m_ownFormatter.get();
+    }
+    setObjectName(QStringLiteral("CSettingDlg"));
+    setWindowTitle(text(398));
+    buildControls();
+
+    ReadRecorderConfig();
+
+    // Clock lists from the computer's time; the year list keeps "2013".
+    RecorderConfig clock = controlsToModel();
+    SetTimeFromClock(clock, toTm(m_env.now ? m_env.now() : QDateTime::currentDateTime()));
+    select(m_timeLists[1], clock.month);
+    select(m_timeLists[2], clock.day);
+    select(m_timeLists[3], clock.hour);
+    select(m_timeLists[4], clock.minute);
+    select(m_timeLists[5], clock.second);
+    m_timeCheck->setChecked(false);
+    updateEnabled();
+
+    m_versionLabel->setText(QString::fromLatin1(kViewerVersion));
+}
+
+CSettingDlg::~CSettingDlg() = default;
+
+QString CSettingDlg::text(int id) const
+{
+    for (const TextPair& t : kTexts) {
+        if (id == t.id || id == t.id + 1)
+            return unescapePercent(m_env.korean ? t.korean : t.english);
+    }
+    return {};
+}
+
+void CSettingDlg::buildControls()
+{
+    auto label = [this](int id, int textId, QWidget* parent) {
+        auto* l = new QLabel(textId ? text(textId) : QString(), parent);
+        l->setObjectName(QStringLiteral("ctl%1").arg(id));
+        return l;
+    };
+    auto check = [](int id, QWidget* parent) {
+        auto* c = new QCheckBox(parent);
+        c->setObjectName(QStringLiteral("ctl%1").arg(id));
+        return c;
+    };
+    // Scale texts under or over a slider: at its ends (and its middle).
+    auto scale = [&](QWidget* parent, std::initializer_list<std::pair<int, int>> labels) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        bool first = true;
+        for (const auto& [id, textId] : labels) {
+            if (!first)
+                row->addStretch(1);
+            row->addWidget(label(id, textId, parent));
+            first = false;
+        }
+        return row;
+    };
+    auto group = [this](int id, int textId) {
+        auto* g = new QGroupBox(text(textId), this);
+        g->setObjectName(QStringLiteral("ctl%1").arg(id));
+        return g;
+    };
+
+    // Storage shares.
+    QGroupBox* storage = group(1200, 312);
+    auto* storageGrid = new QGridLayout(storage);
+    m_drivingList = makeList(storage, 1173, ShareEntries());
+    m_parkingList = makeList(storage, 1174, ShareEntries());
+    m_eventList = makeList(storage, 1176, ShareEntries());
+    m_userList = makeList(storage, 1178, ShareEntries());
+    const struct {
+        int labelId, textId;
+        QComboBox* list;
+    } shares[] = {{1201, 314, m_drivingList},
+                  {1202, 316, m_parkingList},
+                  {1203, 318, m_eventList},
+                  {1204, 320, m_userList}};
+    int row = 0;
+    for (const auto& s : shares) {
+        storageGrid->addWidget(label(s.labelId, s.textId, storage), row, 0);
+        storageGrid->addWidget(s.list, row++, 1);
+    }
+    storageGrid->addWidget(label(1167, 322, storage), row, 0, 1, 2);
+
+    // Low-voltage cut-off.
+    QGroupBox* battery = group(1205, 324);
+    auto* batteryRow = new QHBoxLayout(battery);
+    batteryRow->addWidget(label(1206, 326, battery));
+    m_lowVoltageCheck = check(1158, battery);
+    batteryRow->addWidget(m_lowVoltageCheck);
+    m_voltageList = makeList(battery, 1177, VoltageEntries());
+    batteryRow->addWidget(m_voltageList, 1);
+
+    // Clock.
+    QGroupBox* rtc = group(1208, 330);
+    auto* rtcGrid = new QGridLayout(rtc);
+    rtcGrid->addWidget(label(1210, 338, rtc), 0, 0);
+    m_timeCheck = check(1162, rtc);
+    rtcGrid->addWidget(m_timeCheck, 0, 1);
+    const std::vector<std::string>* timeEntries[6] = {&YearEntries(),   &MonthEntries(),
+                                                      &DayEntries(),    &HourEntries(),
+                                                      &MinuteEntries(), &MinuteEntries()};
+    auto* timeRow = new QHBoxLayout;
+    for (int i = 0; i < 6; ++i) {
+        m_timeLists[i] = makeList(rtc, 1180 + i, *timeEntries[i]);
+        timeRow->addWidget(m_timeLists[i]);
+    }
+    rtcGrid->addLayout(timeRow, 1, 0, 1, 3);
+    QLabel* safeLabel = label(1164, 332, rtc);
+    QCheckBox* safeCheck = check(1165, rtc);
+    safeLabel->hide();
+    safeCheck->hide();
+    rtcGrid->addWidget(safeLabel, 2, 0);
+    rtcGrid->addWidget(safeCheck, 2, 1);
+
+    // Sound and sensors.
+    QGroupBox* audio = group(1166, 346);
+    auto* audioGrid = new QGridLayout(audio);
+    audioGrid->addLayout(scale(audio, {{1220, 348}, {1221, 350}}), 0, 2);
+    audioGrid->addWidget(label(1216, 352, audio), 1, 0);
+    m_micCheck = check(1154, audio);
+    audioGrid->addWidget(m_micCheck, 1, 1);
+    m_micSlider = makeSlider(audio, 1170, 1, 5);
+    audioGrid->addWidget(m_micSlider, 1, 2);
+    audioGrid->addWidget(label(1217, 354, audio), 2, 0);
+    m_speakerCheck = check(1156, audio);
+    audioGrid->addWidget(m_speakerCheck, 2, 1);
+    m_speakerSlider = makeSlider(audio, 1172, 1, 5);
+    audioGrid->addWidget(m_speakerSlider, 2, 2);
+    audioGrid->addLayout(scale(audio, {{1222, 358}, {1223, 360}}), 3, 2);
+    audioGrid->addWidget(label(1218, 356, audio), 4, 0);
+    m_gsensorSlider = makeSlider(audio, 1186, 1, 5);
+    audioGrid->addWidget(m_gsensorSlider, 4, 2);
+    audioGrid->addWidget(label(1219, 362, audio), 5, 0);
+    m_motionSlider = makeSlider(audio, 1171, 1, 5);
+    audioGrid->addWidget(m_motionSlider, 5, 2);
+
+    // Picture.
+    QGroupBox* camera = group(1224, 380);
+    auto* cameraGrid = new QGridLayout(camera);
+    cameraGrid->addWidget(label(1225, 388, camera), 0, 0);
+    m_brightnessSlider = makeSlider(camera, 1112, 0, 10);
+    cameraGrid->addWidget(m_brightnessSlider, 0, 1);
+    cameraGrid->addLayout(scale(camera, {{1227, 382}, {1228, 384}, {1229, 386}}), 1, 1);
+    cameraGrid->addWidget(label(1226, 394, camera), 2, 0);
+    m_contrastSlider = makeSlider(camera, 1191, 0, 10);
+    cameraGrid->addWidget(m_contrastSlider, 2, 1);
+    cameraGrid->addLayout(scale(camera, {{1230, 390}, {1231, 384}, {1192, 392}}), 3, 1);
+
+    // Versions.
+    QGroupBox* version = group(1212, 340);
+    auto* versionGrid = new QGridLayout(version);
+    versionGrid->addWidget(label(1213, 400, version), 0, 0);
+    m_versionLabel = label(1168, 0, version);
+    versionGrid->addWidget(m_versionLabel, 0, 1);
+    versionGrid->addWidget(label(1214, 342, version), 1, 0);
+    m_modelLabel = label(1188, 0, version);
+    versionGrid->addWidget(m_modelLabel, 1, 1);
+    versionGrid->addWidget(label(1215, 344, version), 2, 0);
+    m_firmwareLabel = label(1169, 0, version);
+    versionGrid->addWidget(m_firmwareLabel, 2, 1);
+
+    auto* save = new QPushButton(text(396), this);
+    save->setObjectName(QStringLiteral("ctl1163"));
+    save->setAutoDefault(false);
+    auto* format = new QPushButton(text(434), this);
+    format->setObjectName(QStringLiteral("ctl1235"));
+    format->setAutoDefault(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(storage);
+    left->addWidget(battery);
+    left->addWidget(rtc);
+    left->addWidget(version);
+    auto* right = new QVBoxLayout;
+    right->addWidget(audio);
+    right->addWidget(camera);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(format);
+    buttons->addWidget(save);
+    right->addStretch(1);
+    right->addLayout(buttons);
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left);
+    top->addLayout(right);
+
+    for (QCheckBox* c : {m_lowVoltageCheck, m_timeCheck, m_micCheck, m_speakerCheck})
+        connect(c, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    connect(save, &QPushButton::clicked, this, &CSettingDlg::onSave);
+    connect(format, &QPushButton::clicked, this, &CSettingDlg::FormatCard);
+}
+
+void CSettingDlg::updateEnabled()
+{
+    m_voltageList->setEnabled(m_lowVoltageCheck->isChecked());
+    for (QComboBox* list : m_timeLists)
+        list->setEnabled(m_timeCheck->isChecked());
+    m_micSlider->setEnabled(m_micCheck->isChecked());
+    m_speakerSlider->setEnabled(m_speakerCheck->isChecked());
+}
+
+void CSettingDlg::applyModel(const RecorderConfig& c)
+{
+    select(m_drivingList, c.drivingShare);
+    select(m_parkingList, c.parkingShare);
+    select(m_eventList, c.eventShare);
+    select(m_userList, c.userShare);
+    m_lowVoltageCheck->setChecked(c.lowVoltageChecked);
+    select(m_voltageList, c.voltage);
+    m_speakerSlider->setValue(c.speakerVolume.position);
+    m_micSlider->setValue(c.micVolume.position);
+    m_micCheck->setChecked(c.micChecked);
+    m_speakerCheck->setChecked(c.speakerChecked);
+    m_motionSlider->setValue(c.motionLevel.position);
+    m_gsensorSlider->setValue(c.gsensorLevel.position);
+    m_brightnessSlider->setValue(c.brightness.position);
+    m_contrastSlider->setValue(c.contrast.position);
+    m_firmwareLabel->setText(QString::fromStdString(c.firmwareText));
+    m_modelLabel->setText(QString::fromStdString(c.modelText));
+    updateEnabled();
+}
+
+RecorderConfig CSettingDlg::controlsToModel() const
+{
+    RecorderConfig c;
+    c.drivingShare = selection(m_drivingList);
+    c.parkingShare = selection(m_parkingList);
+    c.eventShare = selection(m_eventList);
+    c.userShare = selection(m_userList);
+    c.lowVoltageChecked = m_lowVoltageCheck->isChecked();
+    c.voltage = selection(m_voltageList);
+    c.micChecked = m_micCheck->isChecked();
+    c.micVolume.setPosition(m_micSlider->value());
+    c.speakerChecked = m_speakerCheck->isChecked();
+    c.speakerVolume.setPosition(m_speakerSlider->value());
+    c.gsensorLevel.setPosition(m_gsensorSlider->value());
+    c.motionLevel.setPosition(m_motionSlider->value());
+    c.brightness.setPosition(m_brightnessSlider->value());
+    c.contrast.setPosition(m_contrastSlider->value());
+    c.firmwareText = m_firmwareLabel->text().toStdString();
+    c.modelText = m_modelLabel->text().toStdString();
+    c.timeChecked = m_timeCheck->isChecked();
+    c.year = selection(m_timeLists[0]);
+    c.month = selection(m_timeLists[1]);
+    c.day = selection(m_timeLists[2]);
+    c.hour = selection(m_timeLists[3]);
+    c.minute = selection(m_timeLists[4]);
+    c.second = selection(m_timeLists[5]);
+    return c;
+}
+
+void CSettingDlg::ReadRecorderConfig()
+{
+    RecorderConfig config;
+    std::string error;
+    if (!::ReadRecorderConfig(m_configPath, config, &error))
+        std::printf("Read Header Failed\n");
+    applyModel(config);
+}
+
+bool CSettingDlg::WriteRecorderConfig()
+{
+    std::string error;
+    switch (::WriteRecorderConfig(m_configPath, controlsToModel(), &error)) {
+    case ConfigWriteResult::Written:
+        return true;
+    case ConfigWriteResult::SharesNot95:
+        inform(this, text(423), text(425));
+        return false;
+    case ConfigWriteResult::FileError:
+        inform(this, text(423),
+               text(9106).arg(QString::fromStdString(m_configPath), QString::fromStdString(error)));
+        return false;
+    }
+    return false;
+}
+
+void CSettingDlg::onSave()
+{
+    if (WriteRecorderConfig())
+        accept();
+}
+
+void CSettingDlg::FormatCard()
+{
+    if (!askYesNo(text(434), text(436)))
+        return;
+
+    const QString title =
+        m_env.appTitle.isEmpty() ? QGuiApplication::applicationDisplayName() : m_env.appTitle;
+    QWidget* owner = parentWidget() ? parentWidget() : this;
+
+    // Without a copy of the configuration there is nothing to put back: the
+    // card stays as it is.
+    ConfigBackup backup;
+    std::string error;
+    const std::string root = CardRootOfEntry(m_driveEntry);
+    if (root.empty() || !backup.backUp(m_configPath, m_env.backupPath, &error)) {
+        inform(owner, title,
+               text(9102).arg(QString::fromStdString(root.empty() ? "no card chosen" : error)));
+        return;
+    }
+
+    m_bCardFormatted = true;
+    CardVolume volume;
+    QString why;
+    QString newRoot;
+    bool formatted = false;
+    if (!m_env.formatter->findVolume(QString::fromStdString(root), volume, &why)) {
+        // nothing to format
+    } else if (!askYesNo(text(434), text(9100).arg(volume.device, formatVolumeSize(volume.sizeBytes),
+                                                   volume.label))) {
+        why = QStringLiteral("cancelled");
+    } else {
+        formatted = m_env.formatter->format(volume, newRoot, &why);
+    }
+    if (!formatted) {
+        std::printf("SD card format failed: %s\n", why.toLocal8Bit().constData());
+        inform(owner, title, text(440));
+        return;
+    }
+
+    // The card may come back at another mount point.
+    const std::string cardRoot = newRoot.toStdString();
+    m_driveEntry = DriveEntryOfRoot(cardRoot);
+    m_configPath = ConfigFilePath(cardRoot);
+    if (!CreateCardFolders(cardRoot, &error) || !backup.restoreTo(m_configPath, &error)) {
+        inform(owner, title, text(9104).arg(QString::fromStdString(error)));
+        return;
+    }
+    inform(owner, title, text(438));
+}
+
+void CSettingDlg::inform(QWidget* owner, const QString& caption, const QString& body) const
+{
+    if (m_env.inform) {
+        m_env.inform(owner, caption, body);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, caption, body, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool CSettingDlg::askYesNo(const QString& caption, const QString& body) const
+{
+    if (m_env.askYesNo)
+        return m_env.askYesNo(const_cast<CSettingDlg*>(this), caption, body);
+    QMessageBox box(QMessageBox::NoIcon, caption, body, QMessageBox::Yes | QMessageBox::No,
+                    const_cast<CSettingDlg*>(this));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

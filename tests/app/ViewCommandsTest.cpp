@@ -1,0 +1,231 @@
+// The main window's view, key and capture commands as plain functions: the
+// pane transitions for one and two channels, the key table, and the capture
+// flow against a player that records what it is asked.
+
+#include "CaptureCommand.h"
+#include "KeyCommands.h"
+#include "MediaPlayer.h"
+#include "ViewSwitching.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Op = ViewPlaces (*)(ViewPlaces, int);
+
+struct Step {
+    const char* what;
+    Op op;
+    ViewPlaces want;
+};
+
+void walk(ViewPlaces v, int channels, std::initializer_list<Step> steps)
+{
+    for (const Step& s : steps) {
+        v = s.op(v, channels);
+        EXPECT_EQ(v, s.want) << s.what << " (" << channels << " channels): got F" << v.front
+                             << " R" << v.rear << " M" << v.map;
+    }
+}
+
+const ViewPlaces kTwoChannelStart{1, 2, 0};
+const ViewPlaces kOneChannelStart{1, 0, 2};
+
+TEST(ViewSwitching, TwoChannelWalks)
+{
+    walk(kTwoChannelStart, 2,
+         {{"change view", ChangeView, {2, 1, 0}}, {"change view again", ChangeView, {1, 2, 0}}});
+    walk(kTwoChannelStart, 2,
+         {{"map large", MapLargeOrSmall, {2, 0, 1}},
+          {"map small", MapLargeOrSmall, {1, 0, 2}},
+          {"change view with map small", ChangeView, {0, 1, 2}},
+          {"map large with rear large", MapLargeOrSmall, {0, 2, 1}},
+          {"change view with map large", ChangeView, {2, 0, 1}}});
+    walk(kTwoChannelStart, 2,
+         {{"map tab", MapTab, {1, 0, 2}},
+          {"picture tab", PictureTab, {1, 2, 0}},
+          {"map large then map tab", MapLargeOrSmall, {2, 0, 1}},
+          {"map tab while map large", MapTab, {0, 2, 1}},
+          {"picture tab while map large", PictureTab, {1, 2, 0}}});
+    // Rear in the large pane: the picture tab puts the front picture small.
+    walk({0, 1, 2}, 2, {{"picture tab", PictureTab, {2, 1, 0}}});
+}
+
+TEST(ViewSwitching, OneChannelOnlyMovesTheMap)
+{
+    walk(kOneChannelStart, 1,
+         {{"map large", MapLargeOrSmall, {2, 0, 1}},
+          {"map small", MapLargeOrSmall, {1, 0, 2}},
+          {"change view", ChangeView, {1, 0, 2}},
+          {"map tab", MapTab, {1, 0, 2}},
+          {"picture tab", PictureTab, {1, 0, 2}}});
+    // Nothing open yet: the two-channel commands leave all hidden.
+    walk({0, 0, 0}, 0, {{"change view", ChangeView, {0, 0, 0}}, {"map tab", MapTab, {0, 0, 0}}});
+}
+
+TEST(ViewSwitching, FullScreenAndTheMapButtonText)
+{
+    // A large map hands the large pane to a picture for full screen.
+    EXPECT_EQ(ForFullScreen({2, 0, 1}, 2), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(ForFullScreen({2, 0, 1}, 1), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(ForFullScreen(kTwoChannelStart, 2), kTwoChannelStart);
+    EXPECT_STREQ(MapSizeButtonText({2, 0, 1}), "지도 작게보기");
+    EXPECT_STREQ(MapSizeButtonText(kTwoChannelStart), "지도 크게보기");
+}
+
+TEST(KeyCommands, TableAndVolumeSteps)
+{
+    const std::pair<int, KeyCommand> table[] = {
+        {13, KeyCommand::FullScreenToggle}, {32, KeyCommand::PlayOrPause},
+        {33, KeyCommand::NextRecording},    {34, KeyCommand::PreviousRecording},
+        {37, KeyCommand::StepBack},         {38, KeyCommand::VolumeUp},
+        {39, KeyCommand::StepForward},      {40, KeyCommand::VolumeDown},
+        {113, KeyCommand::Open},            {114, KeyCommand::Settings},
+        {27, KeyCommand::None},             {9, KeyCommand::None},
+        {65, KeyCommand::None},
+    };
+    for (const auto& [key, command] : table)
+        EXPECT_EQ(KeyCommandFor(key), command) << key;
+
+    EXPECT_EQ(VolumeAfterKey(97, KeyCommand::VolumeUp), 99);
+    EXPECT_EQ(VolumeAfterKey(50, KeyCommand::VolumeUp), 55);
+    EXPECT_EQ(VolumeAfterKey(3, KeyCommand::VolumeDown), 0);
+    EXPECT_EQ(VolumeAfterKey(50, KeyCommand::VolumeDown), 45);
+    EXPECT_EQ(VolumeAfterKey(50, KeyCommand::StepBack), 50);
+}
+
+class RecordingPlayer : public VMediaPlayer
+{
+public:
+    bool Init(FrameTarget*, FrameTarget*) override { return true; }
+    void Uninit() override {}
+    bool Open(const std::string&, const MediaInfo*) override { return true; }
+    void Close() override {}
+    bool ReadIndex(const std::string&, MediaInfo*) override { return true; }
+    int GetPosition() override { return 0; }
+    int GetDuration() override { return 0; }
+    bool SeekTime(int) override { return true; }
+    int GetState() override { return state; }
+    int GetChannelCount() override { return channels; }
+    void SetContrast(int, int) override {}
+    void SetBrightness(int, int) override {}
+    void SetMirror(int, bool) override {}
+    void SetTextCallback(void*, TextLineCallback) override {}
+    bool SetVolume(int) override { return true; }
+    void SkipBackward(int) override {}
+    void SkipForward(int) override {}
+    void Pause() override
+    {
+        if (state == kStatePlaying)
+            state = kStatePaused;
+        log += "pause;";
+    }
+    void Resume() override
+    {
+        state = kStatePlaying;
+        log += "resume;";
+    }
+    void Stop() override { state = kStateStopped; }
+    bool Capture(int channel, const std::string& path) override
+    {
+        log += "capture " + std::to_string(channel) + " " + path + ";";
+        return !(failRear && channel == 1);
+    }
+
+    int state = kStatePlaying;
+    int channels = 2;
+    bool failRear = false;
+    std::string log;
+};
+
+TEST(CaptureCommand, NamesFromTheChosenFile)
+{
+    std::tm t{};
+    t.tm_year = 2013 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 9;
+    t.tm_min = 7;
+    t.tm_sec = 2;
+    EXPECT_EQ(SuggestedCaptureName(t), "Capture_201335_972.jpg");
+
+    const std::pair<const char*, const char*> names[] = {
+        {"/home/u/trip.jpg", "/home/u/trip"},
+        {"/home/u/trip", "/home/u/trip"},
+        {"/home/u/trip.jpeg", "/home/u/trip."},
+        {"/home/u.d/trip", "/home/u.d/trip"}, // a dot in a folder is no extension
+        {"/home/u/a.b", "/home/u/a"},         // never cuts into the folder
+    };
+    for (const auto& [chosen, base] : names)
+        EXPECT_EQ(CaptureBaseName(chosen), base) << chosen;
+}
+
+TEST(CaptureCommand, PausesAroundTheDialogAndWritesEachChannel)
+{
+    struct Case {
+        const char* what;
+        int state;
+        int channels;
+        const char* chosen;
+        const char* wantLog;
+        int wantState;
+    };
+    const Case cases[] = {
+        {"playing, two channels", kStatePlaying, 2, "/t/trip.jpg",
+         "pause;capture 0 /t/trip_front.jpg;capture 1 /t/trip_rear.jpg;resume;", kStatePlaying},
+        {"paused, one channel", kStatePaused, 1, "/t/trip",
+         "pause;capture 0 /t/trip_front.jpg;", kStatePaused},
+        {"cancelled while playing", kStatePlaying, 2, "", "pause;resume;", kStatePlaying},
+        {"stopped", kStateStopped, 2, "/t/trip.jpg", "", kStateStopped},
+        {"not opened", -1, 0, "/t/trip.jpg", "", -1},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer player;
+        player.state = c.state;
+        player.channels = c.channels;
+        int dialogs = 0;
+        int resumed = 0;
+        CaptureHooks hooks;
+        hooks.chooseFile = [&](const std::string& suggested) {
+            ++dialogs;
+            EXPECT_EQ(suggested.rfind("Capture_", 0), 0u);
+            EXPECT_EQ(player.state, c.state == kStatePlaying ? kStatePaused : c.state)
+                << "paused while the dialog is open";
+            return std::string(c.chosen);
+        };
+        hooks.resumed = [&] { ++resumed; };
+        RunCapture("/media/card/ SD CARD", player, std::tm{}, hooks);
+        EXPECT_EQ(player.log, c.wantLog) << c.what;
+        EXPECT_EQ(player.state, c.wantState) << c.what;
+        EXPECT_EQ(dialogs, c.state == kStatePlaying || c.state == kStatePaused ? 1 : 0) << c.what;
+        EXPECT_EQ(resumed, c.state == kStatePlaying ? 1 : 0) << c.what;
+    }
+
+    // No card: nothing at all, not even the dialog.
+    RecordingPlayer player;
+    bool asked = false;
+    CaptureHooks hooks;
+    hooks.chooseFile = [&](const std::string&) {
+        asked = true;
+        return std::string("/t/x.jpg");
+    };
+    RunCapture("", player, std::tm{}, hooks);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(player.log, "");
+}
+
+TEST(CaptureCommand, AFileThatCannotBeWrittenIsReported)
+{
+    RecordingPlayer player;
+    player.failRear = true;
+    std::vector<std::string> reported;
+    CaptureHooks hooks;
+    hooks.chooseFile = [](const std::string&) { return std::string("/t/trip.jpg"); };
+    hooks.reportFailure = [&](const std::vector<std::string>& failed) { reported = failed; };
+    const auto written = RunCapture("/card/ SD CARD", player, std::tm{}, hooks);
+    EXPECT_EQ(written, std::vector<std::string>{"/t/trip_front.jpg"});
+    EXPECT_EQ(reported, std::vector<std::string>{"/t/trip_rear.jpg"});
+    EXPECT_EQ(player.state, kStatePlaying);
+}
+
+} // namespace
