@@ -34,8 +34,8 @@ std::vector<std::string> RunCapture(const std::string& drive, VMediaPlayer& play
         return written;
 
     player.Pause();
-    const std::string chosen = hooks.chooseFile ? hooks.chooseFile(SuggestedCaptureName(localTime))
-                                                : std::string();
+    const std::string chosen =
+        hooks.chooseFile ? hooks.chooseFile(SuggestedCaptureName(localTime)) : std::string();
     if (!chosen.empty()) {
         const std::string base = CaptureBaseName(chosen);
         std::vector<std::string> failed;

@@ -5,16 +5,16 @@
 
 enum class KeyCommand {
     None,
-    FullScreenToggle, // Enter
-    PlayOrPause,      // Space
-    NextRecording,    // Page Up: the row above
+    FullScreenToggle,  // Enter
+    PlayOrPause,       // Space
+    NextRecording,     // Page Up: the row above
     PreviousRecording, // Page Down: the row below
-    StepBack,         // Left
-    VolumeUp,         // Up
-    StepForward,      // Right
-    VolumeDown,       // Down
-    Open,             // F2
-    Settings,         // F3
+    StepBack,          // Left
+    VolumeUp,          // Up
+    StepForward,       // Right
+    VolumeDown,        // Down
+    Open,              // F2
+    Settings,          // F3
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

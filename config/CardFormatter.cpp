@@ -11,7 +11,8 @@
 #include <QList>
 #include <QVariantMap>
 
-namespace {
+namespace
+{
 
 const QString kService = QStringLiteral("org.freedesktop.UDisks2");
 const QString kManagerPath = QStringLiteral("/org/freedesktop/UDisks2/Manager");
@@ -152,7 +153,8 @@ bool UDisks2CardFormatter::format(const CardVolume& volume, QString& newRoot, QS
     QVariantMap options;
     options.insert(QStringLiteral("label"), volume.label);
     options.insert(QStringLiteral("tear-down"), true);
-    QDBusMessage fmt = QDBusMessage::createMethodCall(kService, volume.objectPath, kBlock, "Format");
+    QDBusMessage fmt =
+        QDBusMessage::createMethodCall(kService, volume.objectPath, kBlock, "Format");
     fmt << QStringLiteral("vfat") << options;
     if (failed(callAndWait(fmt, kFormatTimeoutMs), error))
         return false;
@@ -163,8 +165,8 @@ bool UDisks2CardFormatter::format(const CardVolume& volume, QString& newRoot, QS
     const QDBusMessage mounted = callAndWait(mount, kLookupTimeoutMs);
     if (failed(mounted, error))
         return false;
-    const QString point = mounted.arguments().isEmpty() ? QString()
-                                                        : mounted.arguments().first().toString();
+    const QString point =
+        mounted.arguments().isEmpty() ? QString() : mounted.arguments().first().toString();
     if (point.isEmpty()) {
         if (error)
             *error = QStringLiteral("the formatted card was not mounted again");

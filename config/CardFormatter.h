@@ -9,7 +9,7 @@
 
 // The volume behind a card root, as the user is shown it before a format.
 struct CardVolume {
-    QString device;     // "/dev/sdb1"
+    QString device; // "/dev/sdb1"
     quint64 sizeBytes = 0;
     QString label;      // file system label, kept by the format
     QString mountPoint; // without a trailing "/"

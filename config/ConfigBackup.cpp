@@ -20,12 +20,17 @@ bool ConfigBackup::backUp(const std::string& cardConfigPath, const std::string& 
 
 bool ConfigBackup::restore(std::string* error) const
 {
+    return restoreTo(m_cardConfigPath, error);
+}
+
+bool ConfigBackup::restoreTo(const std::string& cardConfigPath, std::string* error) const
+{
     if (!m_hasBackup) {
         if (error)
             *error = "no configuration backup was made in this run";
         return false;
     }
-    return WriteFileAtomically(m_cardConfigPath, m_bytes, error);
+    return WriteFileAtomically(cardConfigPath, m_bytes, error);
 }
 
 CardFormatResult FormatCardKeepingConfig(const std::string& cardRoot, const std::string& backupPath,

@@ -18,6 +18,8 @@ public:
     // Writes the bytes of this run's backup to the card's path, atomically.
     // False when there is no backup from this run or the write fails.
     bool restore(std::string* error = nullptr) const;
+    // The same to another path: a formatted card may be mounted elsewhere.
+    bool restoreTo(const std::string& cardConfigPath, std::string* error = nullptr) const;
     bool hasBackup() const { return m_hasBackup; }
 
 private:

@@ -18,7 +18,8 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
+namespace
+{
 
 // The dialog's texts as Korean/English pairs under their string ids. Stored
 // the way the string table keeps them, "%%" included.
@@ -72,13 +73,15 @@ const TextPair kTexts[] = {
     {440, "SD Card 포맷이 실패하였습니다.", "SD Card format has been failed."},
     // Texts of this viewer's own steps around the format and the save (ids of
     // their own, in pairs like the rest).
-    {9100, "아래 SD Card의 모든 데이터가 지워집니다. 계속하시겠습니까?\n\n장치: %1\n크기: %2\n이름: %3",
+    {9100,
+     "아래 SD Card의 모든 데이터가 지워집니다. 계속하시겠습니까?\n\n장치: %1\n크기: %2\n이름: %3",
      "Everything on this SD card will be erased. Continue?\n\nDevice: %1\nSize: %2\nLabel: %3"},
     {9102, "설정 파일을 백업하지 못해 SD Card를 포맷하지 않았습니다.\n%1",
      "The configuration file could not be backed up, so the SD card was not formatted.\n%1"},
     {9104, "SD Card는 포맷되었으나 설정 파일을 복원하지 못했습니다.\n%1",
      "The SD card was formatted, but its configuration file could not be restored.\n%1"},
-    {9106, "설정 파일을 저장하지 못했습니다: %1\n%2", "Could not write the configuration file %1.\n%2"},
+    {9106, "설정 파일을 저장하지 못했습니다: %1\n%2",
+     "Could not write the configuration file %1.\n%2"},
 };
 
 // What printf makes of a text without arguments.
@@ -111,7 +114,10 @@ QSlider* makeSlider(QWidget* parent, int id, int minimum, int maximum)
     return slider;
 }
 
-int selection(const QComboBox* list) { return list->currentIndex(); }
+int selection(const QComboBox* list)
+{
+    return list->currentIndex();
+}
 
 void select(QComboBox* list, int index)
 {
@@ -453,8 +459,9 @@ void CSettingDlg::FormatCard()
     bool formatted = false;
     if (!m_env.formatter->findVolume(QString::fromStdString(root), volume, &why)) {
         // nothing to format
-    } else if (!askYesNo(text(434), text(9100).arg(volume.device, formatVolumeSize(volume.sizeBytes),
-                                                   volume.label))) {
+    } else if (!askYesNo(text(434),
+                         text(9100).arg(volume.device, formatVolumeSize(volume.sizeBytes),
+                                        volume.label))) {
         why = QStringLiteral("cancelled");
     } else {
         formatted = m_env.formatter->format(volume, newRoot, &why);

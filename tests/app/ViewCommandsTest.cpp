@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Op = ViewPlaces (*)(ViewPlaces, int);
 
@@ -23,8 +24,8 @@ void walk(ViewPlaces v, int channels, std::initializer_list<Step> steps)
 {
     for (const Step& s : steps) {
         v = s.op(v, channels);
-        EXPECT_EQ(v, s.want) << s.what << " (" << channels << " channels): got F" << v.front
-                             << " R" << v.rear << " M" << v.map;
+        EXPECT_EQ(v, s.want) << s.what << " (" << channels << " channels): got F" << v.front << " R"
+                             << v.rear << " M" << v.map;
     }
 }
 
@@ -76,12 +77,18 @@ TEST(ViewSwitching, FullScreenAndTheMapButtonText)
 TEST(KeyCommands, TableAndVolumeSteps)
 {
     const std::pair<int, KeyCommand> table[] = {
-        {13, KeyCommand::FullScreenToggle}, {32, KeyCommand::PlayOrPause},
-        {33, KeyCommand::NextRecording},    {34, KeyCommand::PreviousRecording},
-        {37, KeyCommand::StepBack},         {38, KeyCommand::VolumeUp},
-        {39, KeyCommand::StepForward},      {40, KeyCommand::VolumeDown},
-        {113, KeyCommand::Open},            {114, KeyCommand::Settings},
-        {27, KeyCommand::None},             {9, KeyCommand::None},
+        {13, KeyCommand::FullScreenToggle},
+        {32, KeyCommand::PlayOrPause},
+        {33, KeyCommand::NextRecording},
+        {34, KeyCommand::PreviousRecording},
+        {37, KeyCommand::StepBack},
+        {38, KeyCommand::VolumeUp},
+        {39, KeyCommand::StepForward},
+        {40, KeyCommand::VolumeDown},
+        {113, KeyCommand::Open},
+        {114, KeyCommand::Settings},
+        {27, KeyCommand::None},
+        {9, KeyCommand::None},
         {65, KeyCommand::None},
     };
     for (const auto& [key, command] : table)
@@ -173,8 +180,8 @@ TEST(CaptureCommand, PausesAroundTheDialogAndWritesEachChannel)
     const Case cases[] = {
         {"playing, two channels", kStatePlaying, 2, "/t/trip.jpg",
          "pause;capture 0 /t/trip_front.jpg;capture 1 /t/trip_rear.jpg;resume;", kStatePlaying},
-        {"paused, one channel", kStatePaused, 1, "/t/trip",
-         "pause;capture 0 /t/trip_front.jpg;", kStatePaused},
+        {"paused, one channel", kStatePaused, 1, "/t/trip", "pause;capture 0 /t/trip_front.jpg;",
+         kStatePaused},
         {"cancelled while playing", kStatePlaying, 2, "", "pause;resume;", kStatePlaying},
         {"stopped", kStateStopped, 2, "/t/trip.jpg", "", kStateStopped},
         {"not opened", -1, 0, "/t/trip.jpg", "", -1},
@@ -193,7 +200,9 @@ TEST(CaptureCommand, PausesAroundTheDialogAndWritesEachChannel)
                 << "paused while the dialog is open";
             return std::string(c.chosen);
         };
-        hooks.resumed = [&] { ++resumed; };
+        hooks.resumed = [&] {
+            ++resumed;
+        };
         RunCapture("/media/card/ SD CARD", player, std::tm{}, hooks);
         EXPECT_EQ(player.log, c.wantLog) << c.what;
         EXPECT_EQ(player.state, c.wantState) << c.what;
@@ -220,8 +229,12 @@ TEST(CaptureCommand, AFileThatCannotBeWrittenIsReported)
     player.failRear = true;
     std::vector<std::string> reported;
     CaptureHooks hooks;
-    hooks.chooseFile = [](const std::string&) { return std::string("/t/trip.jpg"); };
-    hooks.reportFailure = [&](const std::vector<std::string>& failed) { reported = failed; };
+    hooks.chooseFile = [](const std::string&) {
+        return std::string("/t/trip.jpg");
+    };
+    hooks.reportFailure = [&](const std::vector<std::string>& failed) {
+        reported = failed;
+    };
     const auto written = RunCapture("/card/ SD CARD", player, std::tm{}, hooks);
     EXPECT_EQ(written, std::vector<std::string>{"/t/trip_front.jpg"});
     EXPECT_EQ(reported, std::vector<std::string>{"/t/trip_rear.jpg"});

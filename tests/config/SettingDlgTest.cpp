@@ -2,8 +2,9 @@
 // file's values, what Save writes (and refuses to write), the clock lists,
 // and the card format flow with a pretend disk service.
 
-#include "CardFormatter.h"
 #include "SettingDlg.h"
+
+#include "CardFormatter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 QApplication& app()
 {
@@ -137,7 +139,9 @@ protected:
     {
         SettingDlgEnvironment env;
         env.korean = korean;
-        env.now = [this] { return now; };
+        env.now = [this] {
+            return now;
+        };
         env.inform = [this](QWidget*, const QString& c, const QString& t) {
             messages.push_back({c, t});
         };
@@ -307,7 +311,8 @@ TEST_F(SettingDlgTest, SaveWritesOnlySharesThatTotal95)
         EXPECT_NE(dlg->result(), QDialog::Accepted);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].caption, "Configuration Error");
-        EXPECT_EQ(messages[0].text, "Please check storage percetege.\r\nTotal sum should equal 95%");
+        EXPECT_EQ(messages[0].text,
+                  "Please check storage percetege.\r\nTotal sum should equal 95%");
         EXPECT_EQ(readFile(configPath), kConfig);
 
         // 50/15/20/10 saves and closes; only the changed lines differ.
@@ -404,7 +409,12 @@ TEST_F(SettingDlgTest, FormatRefusedCancelledOrFailed)
     };
     const Case cases[] = {
         {"no to the question", {false}, true, true, 0, false, ""},
-        {"cancelled at the device", {true, false}, true, true, 0, true,
+        {"cancelled at the device",
+         {true, false},
+         true,
+         true,
+         0,
+         true,
          "SD Card format has been failed."},
         {"service failed", {true, true}, true, false, 1, true, "SD Card format has been failed."},
         {"no volume", {true}, false, true, 0, true, "SD Card format has been failed."},
