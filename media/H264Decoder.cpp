@@ -69,10 +69,12 @@ bool CFFMH264_Decoder::Open()
     }
     // Every packet must give its picture at once: the player paces pictures
     // against the sound, so a decoder that holds pictures back shows them
-    // late. Frame threads hold one picture per thread; slice threads don't.
+    // late. Frame threads hold one picture per thread, so none of those;
+    // the camera writes one slice per picture, where slice threads only add
+    // hand-off cost (measured slower), and the player runs two decoders.
     m_context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     m_context->thread_type = FF_THREAD_SLICE;
-    m_context->thread_count = 0;
+    m_context->thread_count = 1;
     // The parameter sets come in the stream itself; no extradata.
     if (avcodec_open2(m_context, codec, nullptr) < 0) {
         Close();

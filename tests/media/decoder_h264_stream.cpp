@@ -50,7 +50,7 @@ std::vector<std::vector<uint8_t>> encode(const EncodeOptions& options, const Pai
     ctx->framerate = AVRational{options.fps, 1};
     ctx->gop_size = options.keyInterval;
     ctx->max_b_frames = 0;
-    ctx->thread_count = 1;
+    ctx->thread_count = options.encoderThreads;
     av_opt_set(ctx->priv_data, "preset", options.preset.c_str(), 0);
     // One slice per picture and the key frames where we ask for them.
     av_opt_set(ctx->priv_data, "x264-params", "scenecut=0:sliced-threads=0", 0);

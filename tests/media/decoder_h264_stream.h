@@ -27,6 +27,7 @@ struct EncodeOptions {
     int keyInterval = 30;
     // x264 preset; the faster ones skip CABAC and make cheaper streams.
     std::string preset = "ultrafast";
+    int encoderThreads = 1;
 };
 
 // Draws picture `index` into a YUV 4:2:0 frame of the encoder's size.
