@@ -2,42 +2,13 @@
 
 #include "AviExtractor.h"
 #include "CliCommand.h"
+#include "CliJson.h"
 
 #include <cstdio>
 #include <string>
 
 namespace
 {
-
-std::string jsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
 
 // The duration as the player computes it from the index.
 int durationMs(const MediaInfo& info)
