@@ -28,9 +28,9 @@ constexpr int kFormatTimeoutMs = 30 * 60 * 1000;
 
 // Runs a call while the event loop keeps the windows painted (user input is
 // held back so nothing else starts meanwhile).
-QDBusMessage callAndWait(const QDBusMessage& msg, int timeoutMs)
+QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& msg, int timeoutMs)
 {
-    QDBusPendingCall pending = QDBusConnection::systemBus().asyncCall(msg, timeoutMs);
+    QDBusPendingCall pending = bus.asyncCall(msg, timeoutMs);
     if (!pending.isFinished()) {
         QDBusPendingCallWatcher watcher(pending);
         QEventLoop loop;
@@ -51,11 +51,12 @@ bool failed(const QDBusMessage& reply, QString* error)
 }
 
 // One property through org.freedesktop.DBus.Properties.Get; invalid on error.
-QVariant property(const QString& path, const QString& iface, const QString& name)
+QVariant property(const QDBusConnection& bus, const QString& path, const QString& iface,
+                  const QString& name)
 {
     QDBusMessage msg = QDBusMessage::createMethodCall(kService, path, kProperties, "Get");
     msg << iface << name;
-    const QDBusMessage reply = callAndWait(msg, kLookupTimeoutMs);
+    const QDBusMessage reply = callAndWait(bus, msg, kLookupTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
@@ -101,9 +102,15 @@ QString formatVolumeSize(quint64 bytes)
                   : QStringLiteral("%1 %2").arg(v, 0, 'f', 1).arg(QLatin1String(units[u]));
 }
 
+UDisks2CardFormatter::UDisks2CardFormatter() : m_bus(QDBusConnection::systemBus()) {}
+
+UDisks2CardFormatter::UDisks2CardFormatter(const QDBusConnection& bus) : m_bus(bus) {}
+
+UDisks2CardFormatter::~UDisks2CardFormatter() = default;
+
 bool UDisks2CardFormatter::findVolume(const QString& root, CardVolume& volume, QString* error)
 {
-    if (!QDBusConnection::systemBus().isConnected()) {
+    if (!m_bus.isConnected()) {
         if (error)
             *error = QStringLiteral("the system bus is not available");
         return false;
@@ -111,7 +118,7 @@ bool UDisks2CardFormatter::findVolume(const QString& root, CardVolume& volume, Q
     QDBusMessage msg =
         QDBusMessage::createMethodCall(kService, kManagerPath, kManager, "GetBlockDevices");
     msg << QVariantMap();
-    const QDBusMessage reply = callAndWait(msg, kLookupTimeoutMs);
+    const QDBusMessage reply = callAndWait(m_bus, msg, kLookupTimeoutMs);
     if (failed(reply, error))
         return false;
     QList<QDBusObjectPath> paths;
@@ -121,17 +128,20 @@ bool UDisks2CardFormatter::findVolume(const QString& root, CardVolume& volume, Q
     const QString wanted = withoutTrailingSlash(root);
     for (const QDBusObjectPath& p : paths) {
         const QString path = p.path();
-        const QList<QByteArray> mounts = byteArrays(property(path, kFilesystem, "MountPoints"));
+        const QList<QByteArray> mounts =
+            byteArrays(property(m_bus, path, kFilesystem, "MountPoints"));
         for (const QByteArray& m : mounts) {
             if (withoutTrailingSlash(pathFromBytes(m)) != wanted)
                 continue;
             volume.objectPath = path;
             volume.mountPoint = wanted;
-            volume.device = pathFromBytes(property(path, kBlock, "PreferredDevice").toByteArray());
+            volume.device =
+                pathFromBytes(property(m_bus, path, kBlock, "PreferredDevice").toByteArray());
             if (volume.device.isEmpty())
-                volume.device = pathFromBytes(property(path, kBlock, "Device").toByteArray());
-            volume.sizeBytes = property(path, kBlock, "Size").toULongLong();
-            volume.label = property(path, kBlock, "IdLabel").toString();
+                volume.device =
+                    pathFromBytes(property(m_bus, path, kBlock, "Device").toByteArray());
+            volume.sizeBytes = property(m_bus, path, kBlock, "Size").toULongLong();
+            volume.label = property(m_bus, path, kBlock, "IdLabel").toString();
             return true;
         }
     }
@@ -147,7 +157,7 @@ bool UDisks2CardFormatter::format(const CardVolume& volume, QString& newRoot, QS
     QDBusMessage unmount =
         QDBusMessage::createMethodCall(kService, volume.objectPath, kFilesystem, "Unmount");
     unmount << QVariantMap();
-    if (failed(callAndWait(unmount, kLookupTimeoutMs), error))
+    if (failed(callAndWait(m_bus, unmount, kLookupTimeoutMs), error))
         return false;
 
     QVariantMap options;
@@ -156,13 +166,13 @@ bool UDisks2CardFormatter::format(const CardVolume& volume, QString& newRoot, QS
     QDBusMessage fmt =
         QDBusMessage::createMethodCall(kService, volume.objectPath, kBlock, "Format");
     fmt << QStringLiteral("vfat") << options;
-    if (failed(callAndWait(fmt, kFormatTimeoutMs), error))
+    if (failed(callAndWait(m_bus, fmt, kFormatTimeoutMs), error))
         return false;
 
     QDBusMessage mount =
         QDBusMessage::createMethodCall(kService, volume.objectPath, kFilesystem, "Mount");
     mount << QVariantMap();
-    const QDBusMessage mounted = callAndWait(mount, kLookupTimeoutMs);
+    const QDBusMessage mounted = callAndWait(m_bus, mount, kLookupTimeoutMs);
     if (failed(mounted, error))
         return false;
     const QString point =

@@ -4,6 +4,7 @@
 // interface only, so its flow can be exercised without a device; the real
 // implementation asks the desktop's disk service (UDisks2 on the system bus).
 
+#include <QDBusConnection>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,8 +36,16 @@ public:
 class UDisks2CardFormatter : public CardFormatter
 {
 public:
+    // The system bus, unless a test hands in a private one.
+    UDisks2CardFormatter();
+    explicit UDisks2CardFormatter(const QDBusConnection& bus);
+    ~UDisks2CardFormatter() override;
+
     bool findVolume(const QString& root, CardVolume& volume, QString* error) override;
     bool format(const CardVolume& volume, QString& newRoot, QString* error) override;
+
+private:
+    QDBusConnection m_bus;
 };
 
 // "31.9 GB" style size for the confirmation text (decimal units, as disk

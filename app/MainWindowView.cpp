@@ -1,0 +1,122 @@
+// The main window's view commands: moving the pictures and the map between
+// the two panes, full screen and back, and the zoom window.
+
+#include "MediaPlayer.h"
+#include "ViewSwitching.h"
+#include "ZivezoRidaraDlg.h"
+#include "ZoomDlg.h"
+
+#include <QLabel>
+#include <cstdio>
+
+namespace
+{
+
+ViewPlaces placesOf(const CZivezoRidaraDlg& w)
+{
+    return {w.m_frontPlace, w.m_rearPlace, w.m_mapPlace};
+}
+
+} // namespace
+
+void CZivezoRidaraDlg::setPlaces(const ViewPlaces& v)
+{
+    m_frontPlace = v.front;
+    m_rearPlace = v.rear;
+    m_mapPlace = v.map;
+}
+
+void CZivezoRidaraDlg::OnBnClickedButtonChangeView()
+{
+    std::printf("OnBnClickedButtonChangeView()\n");
+    const int channels = m_player->GetChannelCount();
+    if (channels < 2)
+        return;
+    setPlaces(ChangeView(placesOf(*this), channels));
+    ApplyViewLayout();
+}
+
+void CZivezoRidaraDlg::OnMapTab()
+{
+    const int channels = m_player->GetChannelCount();
+    if (channels < 2)
+        return;
+    setCheckOf(IDC_PICTURE_TAB, false);
+    setCheckOf(IDC_MAP_TAB, true);
+    setPlaces(MapTab(placesOf(*this), channels));
+    ApplyViewLayout();
+}
+
+void CZivezoRidaraDlg::OnPictureTab()
+{
+    const int channels = m_player->GetChannelCount();
+    if (channels < 2)
+        return;
+    setCheckOf(IDC_PICTURE_TAB, true);
+    setCheckOf(IDC_MAP_TAB, false);
+    setPlaces(PictureTab(placesOf(*this), channels));
+    ApplyViewLayout();
+}
+
+void CZivezoRidaraDlg::OnMapLargeOrSmall()
+{
+    setPlaces(MapLargeOrSmall(placesOf(*this), m_player->GetChannelCount()));
+    ApplyViewLayout();
+}
+
+void CZivezoRidaraDlg::resetTimeLabelsWhenStopped()
+{
+    const int state = m_player->GetState();
+    if (state == kStateStopped || state < 0) {
+        static_cast<QLabel*>(control(IDC_TIME_CURRENT))->setText("00:00:00");
+        static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText("00:00:00");
+    }
+}
+
+void CZivezoRidaraDlg::EnterFullScreen()
+{
+    showMaximized();
+    m_viewMode = 2;
+    m_background = QImage(); // the window turns black
+    // The map is not shown in full screen: a picture takes the large pane.
+    if (m_mapPlace == kLargePane)
+        OnMapLargeOrSmall();
+    resetTimeLabelsWhenStopped();
+    LayoutForMode(2);
+    ApplyViewLayout();
+}
+
+void CZivezoRidaraDlg::LeaveFullScreen()
+{
+    showNormal();
+    m_viewMode = 1;
+    resetTimeLabelsWhenStopped();
+    LayoutForMode(1);
+    SizeToBackground();
+    ApplyViewLayout();
+}
+
+void CZivezoRidaraDlg::ShowZoomWindow()
+{
+    if (!m_pZoomDlg)
+        m_pZoomDlg = std::make_unique<CZoomDlg>();
+    m_pZoomDlg->showAtHome();
+}
+
+void CZivezoRidaraDlg::connectViewCommands()
+{
+    auto onClick = [this](int id, void (CZivezoRidaraDlg::*slot)()) {
+        connect(static_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this,
+                [this, slot] { (this->*slot)(); });
+    };
+    onClick(IDC_CHANGE_VIEW, &CZivezoRidaraDlg::OnBnClickedButtonChangeView);
+    onClick(IDC_MAP_TAB, &CZivezoRidaraDlg::OnMapTab);
+    onClick(IDC_PICTURE_TAB, &CZivezoRidaraDlg::OnPictureTab);
+    onClick(IDC_MAP_SIZE, &CZivezoRidaraDlg::OnMapLargeOrSmall);
+    onClick(IDC_FULLSCREEN, &CZivezoRidaraDlg::EnterFullScreen);
+    onClick(IDC_RESTORE, &CZivezoRidaraDlg::LeaveFullScreen);
+    onClick(IDC_ZOOM, &CZivezoRidaraDlg::ShowZoomWindow);
+    onClick(IDC_CAPTURE, &CZivezoRidaraDlg::OnCapture);
+    onClick(IDC_SETTING, &CZivezoRidaraDlg::OnSetting);
+    installKeyHandling();
+}
