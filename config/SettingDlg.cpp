@@ -464,6 +464,8 @@ void CSettingDlg::FormatCard()
                                         volume.label))) {
         why = QStringLiteral("cancelled");
     } else {
+        if (m_env.releaseCard)
+            m_env.releaseCard();
         formatted = m_env.formatter->format(volume, newRoot, &why);
     }
     if (!formatted) {

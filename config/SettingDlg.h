@@ -28,6 +28,9 @@ struct SettingDlgEnvironment {
     std::function<void(QWidget* owner, const QString& caption, const QString& text)> inform;
     // A Yes/No question without icon; true for Yes.
     std::function<bool(QWidget* owner, const QString& caption, const QString& text)> askYesNo;
+    // Called once the user has confirmed the format, before the card is
+    // unmounted: whoever holds files open on the card lets go of them.
+    std::function<void()> releaseCard;
     // Null: the desktop's disk service.
     CardFormatter* formatter = nullptr;
     // Where the configuration is kept while the card is formatted.

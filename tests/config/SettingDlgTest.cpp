@@ -154,6 +154,10 @@ protected:
             return a;
         };
         env.formatter = &formatter;
+        env.releaseCard = [this] {
+            releasedBeforeFormat = formatter.formatCalls == 0;
+            ++releases;
+        };
         env.backupPath = (dir / "backup" / "blackbox.cfg").string();
         env.appTitle = "Trailview";
         fs::create_directories(dir / "backup");
@@ -196,6 +200,8 @@ protected:
     std::vector<Message> messages;
     std::vector<Message> questions;
     std::vector<bool> answers;
+    int releases = 0;
+    bool releasedBeforeFormat = false;
 };
 
 TEST_F(SettingDlgTest, ShowsTheFileAndTheTextsOfTheLanguage)
@@ -381,6 +387,8 @@ TEST_F(SettingDlgTest, FormatSucceedsAndKeepsTheConfiguration)
     EXPECT_TRUE(questions[1].text.contains("31.9 GB"));
     EXPECT_TRUE(questions[1].text.contains("DASHCAM"));
     EXPECT_EQ(formatter.formatCalls, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_TRUE(releasedBeforeFormat);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Trailview");
     EXPECT_EQ(messages[0].text, "SD Card format has been completed.");
@@ -429,6 +437,8 @@ TEST_F(SettingDlgTest, FormatRefusedCancelledOrFailed)
         answers = c.answers;
         dlg->FormatCard();
         EXPECT_EQ(formatter.formatCalls, c.formatCalls) << c.what;
+        EXPECT_EQ(releases, c.formatCalls) << c.what; // only once the user confirmed
+        releases = 0;
         EXPECT_EQ(dlg->cardFormatted(), c.flagged) << c.what;
         if (*c.message) {
             ASSERT_EQ(messages.size(), 1u) << c.what;
