@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+// One line series of the graph: a ring of the last 1024 stored heights
+// (pixels above the plot bottom).
+struct GraphSeries {
+    static constexpr int kCapacity = 1024;
+    QColor color;
+    int penWidth = 1;
+    bool visible = true;
+    std::array<int, kCapacity> values{};
+    int m_writeIndex = 0;
+};
+
+// Draws any number of series as dot-and-line plots over a dark background
+// with a faint grid, newest value at the left. Everything is drawn into an
+// off-screen image when a value arrives; painting is a single copy of it.
+//
+// The geometry is fixed when the graph is created: moving or resizing the
+// widget later changes neither the image nor the plot.
+class CGraphStatic : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CGraphStatic(QSize clientSize, QWidget* parent = nullptr);
+    ~CGraphStatic() override;
+
+    void SetRange(int range, int divisions);
+    void SetPointSpacing(int pixels);
+    void ShowGrid(bool show);
+    // The graph owns the series; the pointer is the handle for the calls below.
+    GraphSeries* AddSeries(QColor color, int penWidth);
+    // Both ignore a series that is not this graph's.
+    void AddValue(GraphSeries* series, int value);
+    void ClearSeries(GraphSeries* series);
+    void Redraw();
+
+    const QImage& image() const { return m_image; }
+    QRect plotRect() const { return m_plotRect; }
+    int range() const { return m_range; }
+    int gridStep() const { return m_gridStep; }
+
+    QColor m_backColor{1, 0, 0};
+    QColor m_gridColor{0x29, 0x29, 0x29};
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool owns(const GraphSeries* series) const;
+
+    QRect m_clientRect;
+    // Inclusive-exclusive edges as the drawing uses them.
+    QRect m_plotRect;
+    int m_plotLeft, m_plotTop, m_plotRight, m_plotBottom;
+    bool m_showGrid = true;
+    int m_range = 100;
+    int m_gridStep = 10;
+    int m_pointSpacing = 10;
+    int m_divisions = 10;
+    int m_height = 0;
+    int m_width = 0;
+    QImage m_image;
+    std::vector<std::unique_ptr<GraphSeries>> m_series;
+};

@@ -1,0 +1,173 @@
+// The map view: the page from the resources, script calls by name and the
+// marker command, with the network reported either way.
+#include "MapView.h"
+#include "SensorRecords.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Qt WebEngine's own Chromium code frees some objects through a base pointer
+// of another size, which AddressSanitizer reports as a type mismatch inside
+// the library. It is not our code; everything else stays checked.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
+namespace
+{
+
+class FixedConnectivity : public Connectivity
+{
+public:
+    explicit FixedConnectivity(bool online) : m_online(online) {}
+    bool isOnline() const override { return m_online; }
+
+private:
+    bool m_online;
+};
+
+CGPSData fix(double latitude, double longitude, bool valid)
+{
+    CGPSData data;
+    data.m_latitude = latitude;
+    data.m_longitude = longitude;
+    data.m_valid = valid ? 1 : 0;
+    return data;
+}
+
+struct MapFixture : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char arg0[] = "map_test";
+        static char* argv[] = {arg0, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+
+    // Waits for a script call's answer.
+    QString call(const QString& command)
+    {
+        bool answered = false;
+        QString result;
+        view.CallScript(command, [&](const QString& text) {
+            result = text;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000)) << qPrintable(command);
+        return result;
+    }
+    QString evaluate(const QString& script)
+    {
+        bool answered = false;
+        QString result;
+        view.page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value.toString();
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000)) << qPrintable(script);
+        return result;
+    }
+    QString markerAt()
+    {
+        return evaluate("marker ? marker.getLatLng().lat.toFixed(7) + ',' + "
+                        "marker.getLatLng().lng.toFixed(7) : 'none'");
+    }
+
+    // Loads the page as the main window does when a recording opens.
+    void loadPage()
+    {
+        view.setConnectivity(std::make_unique<FixedConnectivity>(true));
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        ASSERT_TRUE(view.LoadMapPage());
+        view.resize(320, 180); // the layout gives the view its pane again
+        view.show();
+        ASSERT_TRUE(loaded.wait(30000));
+        ASSERT_TRUE(loaded[0][0].toBool()) << "page loads from the resources";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("typeof marker") == "object"; }, 20000));
+    }
+
+    CMapView view;
+};
+
+TEST(MapCommand, ParsesNameAndTokens)
+{
+    const struct {
+        const char* command;
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {"javascript:DrawCurrent('37.566048', '126.977930')",
+         "DrawCurrent",
+         {"37.566048", "126.977930"}},
+        {"DrawCurrent(1, 2)", "DrawCurrent", {"1", "2"}},
+        {"xx javascript:  f ( \"a\";\t-3.5,,'' )", "f", {"a", "-3.5"}},
+        {"DrawCurrent", "", {}},
+        {"", "", {}},
+    };
+    for (const auto& c : cases) {
+        const auto call = CMapView::parseCommand(c.command);
+        EXPECT_EQ(call.name, c.name) << c.command;
+        EXPECT_EQ(call.arguments, c.arguments) << c.command;
+    }
+}
+
+TEST(MapCommand, MarkerCommandUsesSixDecimalsAndAPoint)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(CMapView::markerCommand(fix(3733.9629, 12658.6758, true)),
+              "javascript:DrawCurrent('37.566048', '126.977930')");
+    EXPECT_EQ(CMapView::markerCommand(fix(-3352.0, -7040.5, true)),
+              "javascript:DrawCurrent('-33.866667', '-70.675000')");
+    setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(MapFixture, OfflineLoadsNothingButCollapses)
+{
+    view.setConnectivity(std::make_unique<FixedConnectivity>(false));
+    view.setGeometry(0, 0, 320, 180);
+    EXPECT_FALSE(view.LoadMapPage());
+    EXPECT_TRUE(view.url().isEmpty());
+    EXPECT_EQ(view.geometry(), QRect(650, 268, 0, 0));
+}
+
+TEST_F(MapFixture, MarkerFollowsValidFixes)
+{
+    loadPage();
+    EXPECT_EQ(view.geometry().topLeft(), QPoint(650, 268));
+    EXPECT_EQ(markerAt(), "37.5660483,126.9779299") << "initial centre";
+    EXPECT_EQ(evaluate("map.getZoom()"), "16");
+    EXPECT_EQ(evaluate("document.getElementById('map-canvas').offsetWidth"), "320");
+
+    view.MoveMarker(fix(-3352.0, -7040.5, false));
+    EXPECT_EQ(markerAt(), "37.5660483,126.9779299") << "an invalid fix moves nothing";
+
+    view.MoveMarker(fix(3733.9629, 12658.6758, true));
+    EXPECT_EQ(markerAt(), "37.5660480,126.9779300");
+
+    view.MoveMarker(fix(-3352.0, -7040.5, true));
+    EXPECT_EQ(markerAt(), "-33.8666670,-70.6750000");
+}
+
+TEST_F(MapFixture, ScriptCallsByName)
+{
+    loadPage();
+    EXPECT_EQ(call("DrawCurrent(1, 2)"), "");
+    EXPECT_EQ(markerAt(), "1.0000000,2.0000000");
+    EXPECT_EQ(call("javascript:parseInt('42')"), "42") << "a result comes back as text";
+    EXPECT_EQ(call("javascript:NoSuchFunction('1')"), "");
+    EXPECT_EQ(call("javascript:DrawCurrent"), "");
+    EXPECT_EQ(call("javascript:DrawCurrent('x', 'y')"), "") << "a failing call stays quiet";
+    EXPECT_EQ(markerAt(), "1.0000000,2.0000000");
+    EXPECT_EQ(call("javascript:parseInt('7');DrawCurrent('3','4')"), "7");
+    EXPECT_EQ(markerAt(), "1.0000000,2.0000000") << "only one function is called";
+}
+
+} // namespace
