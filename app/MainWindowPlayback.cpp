@@ -1,0 +1,377 @@
+// Playback commands and the 100 ms position refresh of the main window.
+#include "AviExtractor.h"
+#include "BitmapSlider.h"
+#include "GraphStatic.h"
+#include "MapView.h"
+#include "MediaPlayer.h"
+#include "PicturePane.h"
+#include "SkinButton.h"
+#include "ZivezoRidaraDlg.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace {
+
+// How long a resumed player may take to report playing before the refresh
+// goes back to reading its state literally.
+constexpr qint64 kResumeSettleMs = 1500;
+
+QString timeText(int64_t seconds)
+{
+    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                             static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 3600 % 60));
+}
+
+bool isStopped(int state)
+{
+    return state == kStateStopped || state < 0;
+}
+
+} // namespace
+
+uint32_t CZivezoRidaraDlg::OutputVolumeFor(int position)
+{
+    if (position <= 0)
+        return 0;
+    double w = std::trunc(position * 655.35);
+    if (w > 0xFFFF)
+        w = 0xFFFF;
+    const uint32_t half = static_cast<uint32_t>(w);
+    return half | (half << 16);
+}
+
+void CZivezoRidaraDlg::applyOutputVolume(int position)
+{
+    if (hooks.setOutputVolume)
+        hooks.setOutputVolume(OutputVolumeFor(position));
+}
+
+void CZivezoRidaraDlg::startPlayback()
+{
+    showPlayButton(false);
+    m_player->Resume();
+    // Until the worker has taken the resume, its state still reads paused or
+    // stopped; the refresh waits for it instead of the UI thread sleeping.
+    m_resumeDeadlineMs = QDateTime::currentMSecsSinceEpoch() + kResumeSettleMs;
+}
+
+bool CZivezoRidaraDlg::resumeSettling() const
+{
+    return m_resumeDeadlineMs != 0 && QDateTime::currentMSecsSinceEpoch() < m_resumeDeadlineMs;
+}
+
+bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
+{
+    m_player->Pause();
+    m_player->Close();
+    MediaInfo info;
+    m_player->ReadIndex(path, &info);
+
+    m_textData.clear();
+    m_graphSecond = 0;
+    clearGraphSeries();
+
+    if (!m_player->Open(path, &info)) {
+        GoToNextRecording();
+        update();
+        return false;
+    }
+
+    const int64_t d = m_player->GetDuration() / 1000;
+    slider(IDC_SEEK)->SetRange(0, static_cast<int>(d), false);
+    static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText(timeText(d));
+
+    m_frontPlace = 1;
+    m_rearPlace = 0;
+    m_mapPlace = 0;
+    LoadMapPage();
+    if (m_player->GetChannelCount() > 1) {
+        m_rearPlace = 2;
+    } else {
+        m_rearPlace = 0;
+        m_mapPlace = 2;
+    }
+    m_positionTimer.start();
+    ApplyViewLayout();
+    startPlayback();
+    update();
+    return true;
+}
+
+void CZivezoRidaraDlg::LoadMapPage()
+{
+    if (m_mapView)
+        m_mapView->LoadMapPage();
+    m_mapWidget->setGeometry(650, 268, 0, 0);
+}
+
+void CZivezoRidaraDlg::GoToNextRecording()
+{
+    if (m_currentRow > 0) {
+        const int r = m_currentRow - 1;
+        if (r < rowCount()) {
+            m_currentRow = r;
+            const std::string path = rowPath(r);
+            if (!path.empty()) {
+                selectRow(r);
+                if (OpenAndPlay(path))
+                    m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
+                m_listFilename->viewport()->update();
+            }
+        }
+    } else {
+        OnStop();
+    }
+}
+
+void CZivezoRidaraDlg::GoToPreviousRecording()
+{
+    const int r = m_currentRow + 1;
+    if (r < rowCount()) {
+        m_currentRow = r;
+        const std::string path = rowPath(r);
+        if (!path.empty()) {
+            selectRow(r);
+            if (OpenAndPlay(path))
+                m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
+            m_listFilename->viewport()->update();
+        }
+    } else {
+        OnStop();
+    }
+}
+
+void CZivezoRidaraDlg::OnListDoubleClicked(int row)
+{
+    const std::string path = rowPath(row);
+    if (path.empty())
+        return;
+    m_currentRow = row;
+    if (OpenAndPlay(path)) {
+        showPlayButton(false);
+        m_currentRow = row;
+        selectRow(row);
+        m_listFilename->setFocus();
+        m_listFilename->viewport()->update();
+    } else {
+        m_currentRow = -1;
+    }
+}
+
+void CZivezoRidaraDlg::OnPlay()
+{
+    const int state = m_player->GetState();
+    if (state == kStatePlaying || state == kStatePaused) {
+        startPlayback();
+        return;
+    }
+    const QList<QTreeWidgetItem*> selected = m_listFilename->selectedItems();
+    if (rowCount() == 0 || selected.isEmpty())
+        return;
+    const int s = m_listFilename->indexOfTopLevelItem(selected.first());
+    if (s != m_currentRow) {
+        m_currentRow = s;
+        if (!OpenAndPlay(rowPath(s)))
+            return;
+    }
+    if (s == rowCount() - 1)
+        m_currentRow = -1;
+    startPlayback();
+}
+
+void CZivezoRidaraDlg::OnPause()
+{
+    const int state = m_player->GetState();
+    if (state != kStatePlaying && state != kStatePaused)
+        return;
+    showPlayButton(true);
+    m_resumeDeadlineMs = 0;
+    m_player->Pause();
+}
+
+void CZivezoRidaraDlg::OnStop()
+{
+    m_player->Pause();
+    m_player->Close();
+    m_player->SeekTime(0);
+    m_positionTimer.stop();
+    m_resumeDeadlineMs = 0;
+
+    m_frontPane->place(QRect(4, 64, 0, 0));
+    m_rearPane->place(QRect(650, 268, 0, 0));
+
+    slider(IDC_SEEK)->SetPos(0);
+    slider(IDC_SEEK)->update();
+    static_cast<QLabel*>(control(IDC_TIME_CURRENT))->setText("00:00:00");
+    static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText("00:00:00");
+
+    m_currentRow = -1;
+    showPlayButton(true);
+    m_player->Close();
+
+    setCheckOf(IDC_PICTURE_TAB, false);
+    setCheckOf(IDC_MAP_TAB, false);
+    setCheckOf(IDC_MIRROR, false);
+    control(IDC_PICTURE_TAB)->update();
+    control(IDC_MAP_TAB)->update();
+
+    m_mapPlace = m_frontPlace = m_rearPlace = 0;
+    update();
+}
+
+void CZivezoRidaraDlg::OnStepBackward()
+{
+    const int state = m_player->GetState();
+    if (state != kStatePlaying && state != kStatePaused)
+        return;
+    if (m_player->GetPosition() > 10000) {
+        m_player->SkipBackward(10);
+        UpdatePosition();
+    }
+}
+
+void CZivezoRidaraDlg::OnStepForward()
+{
+    const int state = m_player->GetState();
+    if (state != kStatePlaying && state != kStatePaused)
+        return;
+    if (m_player->GetDuration() - m_player->GetPosition() > 10000) {
+        m_player->SkipForward(10);
+        UpdatePosition();
+    }
+}
+
+void CZivezoRidaraDlg::OnSliderMoved(int id, int)
+{
+    // The position is read from the slider itself, as it stands now.
+    if (id == IDC_SEEK) {
+        m_player->SeekTime(slider(IDC_SEEK)->GetPos() * 1000);
+        UpdatePosition();
+    } else if (id == IDC_VOLUME) {
+        const int v = slider(IDC_VOLUME)->GetPos();
+        if (v > 0) {
+            setCheckOf(IDC_MUTE, false);
+            applyOutputVolume(v);
+        } else {
+            setCheckOf(IDC_MUTE, true);
+            applyOutputVolume(0);
+        }
+    } else if (id == IDC_BRIGHTNESS) {
+        const int value = slider(IDC_BRIGHTNESS)->GetPos();
+        m_player->SetBrightness(0, value);
+        m_player->SetBrightness(1, value);
+    }
+}
+
+void CZivezoRidaraDlg::OnMute()
+{
+    if (checkOf(IDC_MUTE)) {
+        applyOutputVolume(0);
+    } else {
+        applyOutputVolume(slider(IDC_VOLUME)->GetPos());
+        setCheckOf(IDC_MUTE, false);
+    }
+}
+
+void CZivezoRidaraDlg::OnMirror()
+{
+    if (m_player->GetChannelCount() < 2)
+        setCheckOf(IDC_MIRROR, false);
+    else
+        m_player->SetMirror(1, checkOf(IDC_MIRROR));
+}
+
+void CZivezoRidaraDlg::onPositionTimer()
+{
+    // Holding the left button (for instance on the seek bar's knob) freezes
+    // the displays, so a drag is not overridden.
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    UpdatePosition();
+}
+
+void CZivezoRidaraDlg::UpdateTimeLabels(int64_t positionS, int64_t durationS)
+{
+    auto* current = static_cast<QLabel*>(control(IDC_TIME_CURRENT));
+    auto* total = static_cast<QLabel*>(control(IDC_TIME_TOTAL));
+    const QString p = timeText(positionS);
+    if (current->text() != p)
+        current->setText(p);
+    const QString d = timeText(durationS);
+    if (total->text() != d)
+        total->setText(d);
+}
+
+void CZivezoRidaraDlg::UpdatePosition()
+{
+    const int state = m_player->GetState();
+    CBitmapSlider* seek = slider(IDC_SEEK);
+    if (state == kStatePlaying) {
+        m_resumeDeadlineMs = 0;
+        const int64_t p = m_player->GetPosition() / 1000;
+        const int64_t d = m_player->GetDuration() / 1000;
+        seek->SetPos(static_cast<int>(p));
+        seek->update();
+        UpdateTimeLabels(p, d);
+        if (p >= 0 && p < d - 1) {
+            CGPSData fix;
+            if (m_textData.lastFix(fix)) {
+                if (m_mapView)
+                    m_mapView->MoveMarker(fix);
+                if (fix.m_valid)
+                    static_cast<QLabel*>(control(IDC_SPEED))
+                        ->setText(QString::asprintf("%dKm/h", static_cast<int>(fix.GetSpeed())));
+            }
+            RefreshGraph(p);
+        } else {
+            clearGraphSeries();
+            m_graph->update();
+            GoToNextRecording();
+        }
+    } else if (state == kStatePaused || isStopped(state)) {
+        const int64_t p = m_player->GetPosition() / 1000;
+        const int64_t d = m_player->GetDuration() / 1000;
+        if (resumeSettling()) {
+            // Resumed, but the worker has not reported playing yet.
+            seek->SetPos(static_cast<int>(p));
+            seek->update();
+            UpdateTimeLabels(p, d);
+            return;
+        }
+        m_resumeDeadlineMs = 0;
+        m_player->Pause();
+        seek->SetPos(static_cast<int>(p));
+        seek->update();
+        UpdateTimeLabels(p, d);
+        // A player that stopped by itself ran out of data (a recording cut
+        // short, or one it could not read): that is its end, wherever the
+        // index said the end would be.
+        if (p >= d || (isStopped(state) && !isPlayButtonShown()))
+            GoToNextRecording();
+    }
+}
+
+void CZivezoRidaraDlg::clearGraphSeries()
+{
+    for (GraphSeries* series : {m_seriesX, m_seriesY, m_seriesZ})
+        if (series)
+            m_graph->ClearSeries(series);
+}
+
+void CZivezoRidaraDlg::RefreshGraph(int64_t positionS)
+{
+    if (positionS <= m_graphSecond)
+        return;
+    clearGraphSeries();
+    const CTextData::Snapshot data = m_textData.snapshot();
+    for (const CGSensorData& sample : data.gsensor) {
+        m_graph->AddValue(m_seriesX, sample.m_x + 150);
+        m_graph->AddValue(m_seriesY, sample.m_y + 100);
+        m_graph->AddValue(m_seriesZ, sample.m_z + 50);
+    }
+    m_graphSecond = static_cast<int>(positionS);
+}

@@ -1,0 +1,672 @@
+#include "ZivezoRidaraDlg.h"
+
+#include "BitmapButtonTrans.h"
+#include "BitmapSlider.h"
+#include "GraphStatic.h"
+#include "MapView.h"
+#include "MediaPlayer.h"
+#include "PicturePane.h"
+#include "SkinButton.h"
+#include "SkinImages.h"
+#include "StringTable.h"
+#include "ViewerSettings.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QWindow>
+
+namespace {
+
+struct Place {
+    int id;
+    int x, y, w, h;
+};
+
+// Normal-mode places of every control that has a fixed one.
+constexpr Place kNormalPlaces[] = {
+    {IDC_LIST, 650, 65, 320, 178},
+    {IDC_GRAPH, 30, 520, 760, 104},
+    {IDC_SEEK, 92, 432, 410, 14},
+    {IDC_TIME_CURRENT, 25, 433, 56, 14},
+    {IDC_TIME_TOTAL, 495, 433, 56, 14},
+    {IDC_SPEED, 580, 433, 56, 14},
+    {IDC_OPEN, 28, 473, 19, 17},
+    {IDC_STOP, 87, 474, 15, 17},
+    {IDC_PRE, 137, 473, 31, 17},
+    {IDC_BACK10, 198, 473, 25, 16},
+    {IDC_PLAY, 261, 473, 15, 17},
+    {IDC_PAUSE, 261, 473, 15, 17},
+    {IDC_FORWARD10, 313, 473, 25, 16},
+    {IDC_NEXT, 368, 473, 31, 17},
+    {IDC_ZOOM, 431, 471, 21, 21},
+    {IDC_CAPTURE, 484, 472, 30, 20},
+    {IDC_SETTING, 546, 471, 21, 21},
+    {IDC_MIRROR, 599, 470, 30, 23},
+    {IDC_MUTE, 684, 472, 27, 22},
+    {IDC_VOLUME, 715, 474, 81, 14},
+    {IDC_BRIGHTNESS_SYMBOL, 832, 472, 24, 25},
+    {IDC_BRIGHTNESS, 864, 474, 81, 14},
+    {IDC_MINIMIZE, 898, 5, 25, 25},
+    {IDC_FULLSCREEN, 922, 5, 25, 25},
+    {IDC_CLOSE, 946, 5, 25, 25},
+    {IDC_CHANGE_VIEW, 326, 38, 161, 24},
+    {IDC_MAP_SIZE, 485, 38, 161, 24},
+    {IDC_PICTURE_TAB, 650, 246, 161, 24},
+    {IDC_MAP_TAB, 809, 246, 161, 24},
+    {IDC_FOLDER_DRIVING, 650 + 64 * 0, 38, 65, 24},
+    {IDC_FOLDER_EVENT, 650 + 64 * 1, 38, 65, 24},
+    {IDC_FOLDER_PARKING, 650 + 64 * 2, 38, 65, 24},
+    {IDC_FOLDER_USER, 650 + 64 * 3, 38, 65, 24},
+    {IDC_FOLDER_ALL, 650 + 64 * 4, 38, 65, 24},
+};
+
+const QRect kLargePane(4, 64, 640, 360);
+const QRect kSmallPane(650, 268, 320, 180);
+const QRect kLargeCollapsed(4, 64, 0, 0);
+const QRect kSmallCollapsed(650, 268, 0, 0);
+
+QString tr8(int id)
+{
+    return QString::fromStdString(FormatResourceString(id));
+}
+
+} // namespace
+
+CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    m_ownedPlayer = std::move(options.player);
+    if (options.borrowedPlayer) {
+        m_player = options.borrowedPlayer;
+    } else {
+        if (!m_ownedPlayer)
+            m_ownedPlayer = std::make_unique<CESVMediaPlayer>();
+        m_player = m_ownedPlayer.get();
+    }
+
+    hooks.messageBox = [](QWidget* owner, const QString& text, const QString& caption,
+                          QMessageBox::StandardButtons buttons) {
+        QMessageBox box(buttons == QMessageBox::Ok ? QMessageBox::Information
+                                                    : QMessageBox::Question,
+                        caption, text, buttons, owner);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    };
+    hooks.chooseDrive = [](QWidget* owner, QString& entry) { return RunSelectDriveDialog(owner, entry); };
+    hooks.setOutputVolume = [this](uint32_t leftRight) { SetPlayerOutputVolume(m_player, leftRight); };
+
+    m_positionTimer.setInterval(100);
+    connect(&m_positionTimer, &QTimer::timeout, this, &CZivezoRidaraDlg::onPositionTimer);
+
+    // Start-up order: language, icon, title, controls (with the settings),
+    // the normal layout, the background, then the skin.
+    g_primaryLangId = PrimaryLanguageId(QLocale());
+    setWindowIcon(SkinIcon());
+    setWindowTitle(tr8(402));
+    setAutoFillBackground(false);
+    createControls(options.withMapView);
+    InitControls();
+    LayoutForMode(1);
+    SizeToBackground();
+    setUpSkin();
+}
+
+CZivezoRidaraDlg::~CZivezoRidaraDlg()
+{
+    m_positionTimer.stop();
+    // The workers draw into the panes and call back into m_textData: stop
+    // them before any of that goes away.
+    if (m_playerStarted)
+        m_player->Uninit();
+}
+
+CBitmapSlider* CZivezoRidaraDlg::slider(int id) const
+{
+    return qobject_cast<CBitmapSlider*>(control(id));
+}
+
+CxSkinButton* CZivezoRidaraDlg::checkButton(int id) const
+{
+    return qobject_cast<CxSkinButton*>(control(id));
+}
+
+CBitmapButtonTrans* CZivezoRidaraDlg::addButton(int id, int normal, int pressed, int disabled)
+{
+    auto* button = new CBitmapButtonTrans(this);
+    button->setObjectName(QString("c%1").arg(id));
+    button->setFocusPolicy(Qt::NoFocus);
+    m_controls.insert(id, button);
+    m_skinButtons.push_back({id, normal, pressed, disabled});
+    return button;
+}
+
+CxSkinButton* CZivezoRidaraDlg::addCheck(int id, int normal, int pressed, int disabled, bool border)
+{
+    auto* button = new CxSkinButton(CxSkinButton::CheckBox, this);
+    button->setObjectName(QString("c%1").arg(id));
+    button->setFocusPolicy(Qt::NoFocus);
+    m_controls.insert(id, button);
+    m_skinChecks.push_back({id, normal, pressed, disabled, border});
+    return button;
+}
+
+QLabel* CZivezoRidaraDlg::addLabel(int id, const QString& text)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString("c%1").arg(id));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
+    label->setAutoFillBackground(true);
+    m_controls.insert(id, label);
+    return label;
+}
+
+void CZivezoRidaraDlg::createControls(bool withMapView)
+{
+    m_frontPane = new PicturePane(this);
+    m_frontPane->setObjectName("c1238");
+    m_controls.insert(IDC_FRONT_PANE, m_frontPane);
+    m_rearPane = new PicturePane(this);
+    m_rearPane->setObjectName("c1239");
+    m_controls.insert(IDC_REAR_PANE, m_rearPane);
+
+    if (withMapView) {
+        m_mapView = new CMapView(this);
+        m_mapWidget = m_mapView;
+    } else {
+        m_mapWidget = new QWidget(this);
+    }
+    m_mapWidget->setObjectName("c1106");
+    m_controls.insert(IDC_MAP, m_mapWidget);
+
+    m_listFilename = new QTreeWidget(this);
+    m_listFilename->setObjectName("c1013");
+    m_controls.insert(IDC_LIST, m_listFilename);
+
+    m_graph = new CGraphStatic(this);
+    m_graph->setObjectName("c1156");
+    m_controls.insert(IDC_GRAPH, m_graph);
+
+    for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS}) {
+        auto* s = new CBitmapSlider(this);
+        s->setObjectName(QString("c%1").arg(id));
+        s->setControlId(id);
+        s->SetDrawFocusRect(false);
+        connect(s, &CBitmapSlider::moved, this, &CZivezoRidaraDlg::OnSliderMoved);
+        m_controls.insert(id, s);
+    }
+
+    QLabel* current = addLabel(IDC_TIME_CURRENT, "00:00:00");
+    QLabel* total = addLabel(IDC_TIME_TOTAL, "00:00:00");
+    QLabel* speed = addLabel(IDC_SPEED, "Km/h");
+    // Time labels white on black, the speed red on black.
+    for (QLabel* label : {current, total, speed}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::WindowText, label == speed ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        label->setPalette(palette);
+    }
+
+    addButton(IDC_OPEN, 466, 467);
+    addButton(IDC_STOP, 489, 490);
+    addButton(IDC_PRE, 472, 473);
+    addButton(IDC_BACK10, 478, 479);
+    addButton(IDC_PLAY, 469, 0);
+    addButton(IDC_PAUSE, 470, 0);
+    addButton(IDC_FORWARD10, 481, 482);
+    addButton(IDC_NEXT, 460, 461);
+    addButton(IDC_ZOOM, 496, 497);
+    addButton(IDC_CAPTURE, 425, 426);
+    addButton(IDC_SETTING, 484, 485);
+    addButton(IDC_BRIGHTNESS_SYMBOL, 424, 0)->setEnabled(false);
+    addButton(IDC_MINIMIZE, 451, 452);
+    addButton(IDC_FULLSCREEN, 440, 441);
+    addButton(IDC_CLOSE, 434, 435);
+    addButton(IDC_RESTORE, 502, 503);
+    addButton(IDC_CHANGE_VIEW, 431, 432, 433);
+    addButton(IDC_MAP_SIZE, 428, 429, 430);
+    addButton(IDC_FOLDER_DRIVING, 463, 464);
+    addButton(IDC_FOLDER_EVENT, 437, 438);
+    addButton(IDC_FOLDER_PARKING, 457, 458);
+    addButton(IDC_FOLDER_USER, 445, 446);
+    addButton(IDC_FOLDER_ALL, 417, 418);
+    addCheck(IDC_MAP_TAB, 448, 449, 450, false);
+    addCheck(IDC_PICTURE_TAB, 475, 476, 477, false);
+    addCheck(IDC_MIRROR, 454, 455, 0, true);
+    addCheck(IDC_MUTE, 495, 494, 0, true);
+    control(IDC_RESTORE)->hide();
+
+    auto onClick = [this](int id, auto slot) {
+        connect(static_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this, slot);
+    };
+    onClick(IDC_CLOSE, &CZivezoRidaraDlg::OnClose);
+    onClick(IDC_MINIMIZE, &QWidget::showMinimized);
+    onClick(IDC_PRE, &CZivezoRidaraDlg::GoToPreviousRecording);
+    onClick(IDC_PLAY, &CZivezoRidaraDlg::OnPlay);
+    onClick(IDC_PAUSE, &CZivezoRidaraDlg::OnPause);
+    onClick(IDC_STOP, &CZivezoRidaraDlg::OnStop);
+    onClick(IDC_NEXT, &CZivezoRidaraDlg::GoToNextRecording);
+    onClick(IDC_BACK10, &CZivezoRidaraDlg::OnStepBackward);
+    onClick(IDC_FORWARD10, &CZivezoRidaraDlg::OnStepForward);
+    onClick(IDC_OPEN, &CZivezoRidaraDlg::OnOpen);
+    onClick(IDC_MUTE, &CZivezoRidaraDlg::OnMute);
+    onClick(IDC_MIRROR, &CZivezoRidaraDlg::OnMirror);
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_DRIVING)), &QAbstractButton::clicked, this,
+            [this] { ShowFolder("DRIVING"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_EVENT)), &QAbstractButton::clicked, this,
+            [this] { ShowFolder("EVENT"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_PARKING)), &QAbstractButton::clicked, this,
+            [this] { ShowFolder("PARKING"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_USER)), &QAbstractButton::clicked, this,
+            [this] { ShowFolder("USER"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_ALL)), &QAbstractButton::clicked, this,
+            &CZivezoRidaraDlg::ShowAllFolders);
+    connect(m_listFilename, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int) { OnListDoubleClicked(m_listFilename->indexOfTopLevelItem(item)); });
+}
+
+void CZivezoRidaraDlg::InitControls()
+{
+    m_frontPane->place(kLargeCollapsed);
+    m_rearPane->place(kSmallCollapsed);
+
+    m_player->Init(m_frontPane, m_rearPane);
+    m_playerStarted = true;
+    m_player->SetTextCallback(this, &CZivezoRidaraDlg::textLineCallback);
+
+    m_viewMode = 1;
+    m_frontPlace = m_rearPlace = m_mapPlace = 0;
+    m_mapWidget->setGeometry(kSmallCollapsed);
+
+    setGeometryOf(IDC_SEEK, 92, 432, 390, 14);
+    setGeometryOf(IDC_VOLUME, 715, 474, 75, 14);
+    setGeometryOf(IDC_BRIGHTNESS, 864, 474, 81, 3);
+    setGeometryOf(IDC_LIST, 650, 65, 320, 178);
+
+    // Six columns; 0 (name) and 5 (full path) stay hidden.
+    struct Column {
+        int koreanId, koreanWidth, englishId, englishWidth;
+        Qt::Alignment alignment;
+    };
+    const Column columns[6] = {
+        {405, 0, 406, 0, Qt::AlignLeft},     {431, 40, 442, 60, Qt::AlignHCenter},
+        {407, 130, 408, 180, Qt::AlignHCenter}, {443, 40, 444, 60, Qt::AlignHCenter},
+        {409, 90, 410, 90, Qt::AlignHCenter}, {411, 0, 412, 0, Qt::AlignHCenter},
+    };
+    const bool korean = IsKoreanLanguage();
+    auto* header = new QTreeWidgetItem();
+    for (int c = 0; c < 6; ++c) {
+        header->setText(c, tr8(korean ? columns[c].koreanId : columns[c].englishId));
+        header->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
+    }
+    m_listFilename->setColumnCount(6);
+    m_listFilename->setHeaderItem(header);
+    for (int c = 0; c < 6; ++c)
+        m_listFilename->setColumnWidth(c, korean ? columns[c].koreanWidth : columns[c].englishWidth);
+    m_listFilename->setColumnHidden(0, true);
+    m_listFilename->setColumnHidden(5, true);
+    m_columnAlignments.clear();
+    for (const Column& column : columns)
+        m_columnAlignments.push_back(column.alignment | Qt::AlignVCenter);
+
+    // No clicking, sorting or resizing through the header.
+    m_listFilename->header()->setEnabled(false);
+    m_listFilename->header()->setSectionsClickable(false);
+    m_listFilename->header()->setSectionsMovable(false);
+    m_listFilename->header()->setSectionResizeMode(QHeaderView::Fixed);
+    m_listFilename->header()->setStretchLastSection(false);
+    m_listFilename->setSortingEnabled(false);
+    m_listFilename->setRootIsDecorated(false);
+    m_listFilename->setItemsExpandable(false);
+    m_listFilename->setUniformRowHeights(true);
+    m_listFilename->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listFilename->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listFilename->setAllColumnsShowFocus(true);
+    m_listFilename->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette palette = m_listFilename->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::black);
+        palette.setColor(group, QPalette::AlternateBase, Qt::black);
+        palette.setColor(group, QPalette::Window, Qt::black);
+        palette.setColor(group, QPalette::Text, Qt::white);
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+    }
+    // The selection stays visible when the list has no focus.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    m_listFilename->setPalette(palette);
+
+    // Ranges first, so the stored values come back as stored (a brightness
+    // of -3 stays -3).
+    slider(IDC_VOLUME)->SetRange(0, 99);
+    slider(IDC_VOLUME)->SetPageSize(25);
+    m_player->SetVolume(50);
+    slider(IDC_BRIGHTNESS)->SetRange(-5, 5);
+    InitConfig();
+}
+
+void CZivezoRidaraDlg::setUpSkin()
+{
+    m_background = SkinBitmap(421);
+    for (const SkinButton& b : m_skinButtons) {
+        auto* button = static_cast<CBitmapButtonTrans*>(control(b.id));
+        button->SetTransColor(QColor(0, 0, 0));
+        const QImage normal = SkinBitmap(b.normal);
+        button->LoadBitmaps(normal, b.pressed ? SkinBitmap(b.pressed) : QImage(), normal,
+                            b.disabled ? SkinBitmap(b.disabled) : QImage());
+    }
+    for (const SkinCheck& c : m_skinChecks) {
+        checkButton(c.id)->SetSkin(SkinBitmap(c.normal), SkinBitmap(c.pressed), QImage(),
+                                   c.disabled ? SkinBitmap(c.disabled) : QImage(), QImage(), QImage(),
+                                   CxSkinButton::Copy, c.border, 0);
+    }
+    // The slider's channel bitmap gives it its size (the seek bar 390 x 14
+    // until the normal layout is applied again).
+    const QImage thumb = SkinBitmap(420);
+    const QColor fromPixel; // invalid: the colour of the bitmap's pixel at (0, 0)
+    slider(IDC_SEEK)->SetBitmapChannel(SkinBitmap(443), SkinBitmap(444), true, fromPixel, 0, 0);
+    slider(IDC_VOLUME)->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
+    slider(IDC_BRIGHTNESS)->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
+    for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
+        slider(id)->SetBitmapThumb(thumb, thumb, true, fromPixel, 0, 0);
+
+    m_graph->SetRange(200, 50);
+    m_graph->SetPointSpacing(13);
+    m_graph->ShowGrid(1);
+    m_seriesX = m_graph->AddSeries(QColor(0, 0, 255), 1);
+    m_seriesY = m_graph->AddSeries(QColor(255, 255, 0), 1);
+    m_seriesZ = m_graph->AddSeries(QColor(255, 0, 0), 1);
+}
+
+void CZivezoRidaraDlg::setGeometryOf(int id, int x, int y, int w, int h)
+{
+    if (QWidget* w_ = control(id))
+        w_->setGeometry(x, y, w, h);
+}
+
+void CZivezoRidaraDlg::setEnabledOf(int id, bool enabled)
+{
+    if (QWidget* w = control(id))
+        w->setEnabled(enabled);
+}
+
+void CZivezoRidaraDlg::setShownOf(int id, bool shown)
+{
+    if (QWidget* w = control(id))
+        w->setVisible(shown);
+}
+
+void CZivezoRidaraDlg::setCheckOf(int id, bool checked)
+{
+    if (CxSkinButton* b = checkButton(id))
+        b->SetCheck(checked);
+}
+
+bool CZivezoRidaraDlg::checkOf(int id) const
+{
+    CxSkinButton* b = checkButton(id);
+    return b && b->GetCheck();
+}
+
+void CZivezoRidaraDlg::showPlayButton(bool playVisible)
+{
+    setShownOf(IDC_PLAY, playVisible);
+    setShownOf(IDC_PAUSE, !playVisible);
+}
+
+bool CZivezoRidaraDlg::isPlayButtonShown() const
+{
+    return !control(IDC_PLAY)->isHidden();
+}
+
+void CZivezoRidaraDlg::LayoutForMode(int mode)
+{
+    if (mode == 1) {
+        m_graph->setGeometry(30, 520, 760, 104);
+        m_graph->show();
+        for (const Place& p : kNormalPlaces)
+            setGeometryOf(p.id, p.x, p.y, p.w, p.h);
+        // PAUSE shares PLAY's place; whichever matches the state stays.
+        showPlayButton(isPlayButtonShown());
+        for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
+            control(id)->update();
+        setShownOf(IDC_RESTORE, false);
+        for (int id : {IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_CHANGE_VIEW, IDC_MAP_SIZE, IDC_FULLSCREEN,
+                       IDC_MIRROR, IDC_PICTURE_TAB, IDC_MAP_TAB, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT,
+                       IDC_FOLDER_PARKING, IDC_FOLDER_USER, IDC_FOLDER_ALL, IDC_OPEN, IDC_LIST})
+            setShownOf(id, true);
+    } else {
+        const int W = width();
+        const int H = height();
+        m_graph->hide();
+        QRect panes;
+        if (W < 1280 || H < 829)
+            panes = QRect(0, 29, W, H - 109);
+        else
+            panes = QRect((W - 1280) / 2, (H - 829) / 2 + 29, 1280, 720);
+        m_frontPane->place(panes);
+        m_rearPane->place(panes);
+
+        setGeometryOf(IDC_CLOSE, W - 45, 5, 25, 25);
+        setGeometryOf(IDC_MINIMIZE, W - 69, 5, 25, 25);
+        setGeometryOf(IDC_RESTORE, W - 93, 5, 25, 25);
+        setGeometryOf(IDC_CHANGE_VIEW, W - 300, 5, 161, 24);
+
+        const int y = H - 43;
+        setGeometryOf(IDC_NEXT, W - 112, y, 31, 17);
+        setGeometryOf(IDC_FORWARD10, W - 163, y, 25, 16);
+        setGeometryOf(IDC_PLAY, W - 204, y, 15, 17);
+        setGeometryOf(IDC_PAUSE, W - 204, y, 15, 17);
+        setGeometryOf(IDC_BACK10, W - 265, y, 25, 16);
+        setGeometryOf(IDC_PRE, W - 316, y, 31, 17);
+        setGeometryOf(IDC_STOP, W - 367, y, 15, 17);
+        setGeometryOf(IDC_OPEN, W - 51, y, 19, 17);
+        setShownOf(IDC_OPEN, false);
+
+        setGeometryOf(IDC_SEEK, 55, H - 50, 390, 14);
+        setGeometryOf(IDC_BRIGHTNESS, W - 165, H - 80, 81, 14);
+        setGeometryOf(IDC_BRIGHTNESS_SYMBOL, W - 199, H - 85, 24, 25);
+        setGeometryOf(IDC_VOLUME, W - 298, H - 80, 81, 14);
+        setGeometryOf(IDC_MUTE, W - 337, H - 85, 27, 22);
+
+        setGeometryOf(IDC_TIME_CURRENT, 55, H - 25, 60, 12);
+        setGeometryOf(IDC_TIME_TOTAL, 370, H - 25, 60, 12);
+        setGeometryOf(IDC_SPEED, 470, H - 25, 60, 12);
+
+        for (int id : {IDC_LIST, IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_PICTURE_TAB, IDC_MAP_TAB, IDC_MAP_SIZE,
+                       IDC_FULLSCREEN, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT, IDC_FOLDER_PARKING, IDC_FOLDER_USER,
+                       IDC_FOLDER_ALL, IDC_MIRROR})
+            setShownOf(id, false);
+        setShownOf(IDC_RESTORE, true);
+    }
+    // ApplyViewLayout enables these again as far as the recording allows.
+    for (int id : {IDC_CHANGE_VIEW, IDC_MAP_SIZE, IDC_MAP_TAB, IDC_PICTURE_TAB})
+        setEnabledOf(id, false);
+    update();
+}
+
+void CZivezoRidaraDlg::SizeToBackground()
+{
+    m_background = SkinBitmap(421);
+    const QSize size = m_background.isNull() ? QSize(975, 635) : m_background.size();
+    resize(size);
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void CZivezoRidaraDlg::placeView(QWidget* view, int place)
+{
+    auto* pane = qobject_cast<PicturePane*>(view);
+    auto put = [&](const QRect& rect) {
+        if (pane)
+            pane->place(rect);
+        else
+            view->setGeometry(rect);
+    };
+    if (place == 1) {
+        put(kLargeCollapsed);
+        put(kLargePane);
+    } else {
+        put(kSmallCollapsed);
+        put(kSmallPane);
+    }
+    view->show();
+}
+
+void CZivezoRidaraDlg::ApplyViewLayout()
+{
+    setCheckOf(IDC_MAP_TAB, false);
+    setEnabledOf(IDC_MAP_TAB, true);
+    setEnabledOf(IDC_MAP_SIZE, true);
+    setEnabledOf(IDC_PICTURE_TAB, true);
+
+    const int channels = m_player->GetChannelCount();
+    if (channels == 1) {
+        setEnabledOf(IDC_CHANGE_VIEW, false);
+        setEnabledOf(IDC_PICTURE_TAB, false);
+        setEnabledOf(IDC_MAP_TAB, false);
+    } else if (channels > 1) {
+        setEnabledOf(IDC_CHANGE_VIEW, true);
+        if (m_viewMode == 1) {
+            setEnabledOf(IDC_PICTURE_TAB, true);
+            setEnabledOf(IDC_MAP_TAB, true);
+            setEnabledOf(IDC_MAP_SIZE, true);
+        }
+    }
+
+    if (m_viewMode == 1) {
+        if (m_frontPlace == 0) {
+            m_frontPane->hide();
+            setCheckOf(IDC_PICTURE_TAB, false);
+        } else {
+            placeView(m_frontPane, m_frontPlace);
+            if (m_frontPlace == 2)
+                setCheckOf(IDC_PICTURE_TAB, true);
+        }
+
+        if (channels < 2) {
+            m_rearPane->hide();
+        } else if (m_rearPlace == 0) {
+            m_rearPane->hide();
+            m_mapWidget->setGeometry(kSmallCollapsed);
+            setCheckOf(IDC_PICTURE_TAB, false);
+        } else {
+            placeView(m_rearPane, m_rearPlace);
+            if (m_rearPlace == 2)
+                setCheckOf(IDC_PICTURE_TAB, true);
+        }
+
+        const QString mapLarger = QString::fromUtf8("지도 크게보기");
+        const QString mapSmaller = QString::fromUtf8("지도 작게보기");
+        if (m_mapPlace == 0) {
+            m_mapWidget->setGeometry(kSmallCollapsed);
+            setMapSizeText(mapLarger);
+            setCheckOf(IDC_MAP_TAB, false);
+        } else if (m_mapPlace == 1) {
+            placeView(m_mapWidget, 1);
+            if (m_frontPlace == 2) {
+                setCheckOf(IDC_PICTURE_TAB, true);
+                setCheckOf(IDC_MAP_TAB, false);
+            } else if (m_rearPlace == 2) {
+                setCheckOf(IDC_PICTURE_TAB, false);
+                setCheckOf(IDC_MAP_TAB, true);
+            }
+            control(IDC_PICTURE_TAB)->update();
+            control(IDC_MAP_TAB)->update();
+            setMapSizeText(mapSmaller);
+        } else {
+            placeView(m_mapWidget, 2);
+            setCheckOf(IDC_MAP_TAB, true);
+            setMapSizeText(mapLarger);
+        }
+    } else {
+        m_frontPane->setVisible(m_frontPlace == 1);
+        m_rearPane->setVisible(m_rearPlace == 1);
+        m_mapWidget->setGeometry(kSmallCollapsed);
+    }
+    // The panes publish their new size to the worker as they are placed, so
+    // no pause is needed before the next frame is drawn.
+    update();
+}
+
+void CZivezoRidaraDlg::setMapSizeText(const QString& text)
+{
+    QWidget* button = control(IDC_MAP_SIZE);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+}
+
+void CZivezoRidaraDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_viewMode == 1 && !m_background.isNull())
+        painter.drawImage(0, 0, m_background);
+}
+
+void CZivezoRidaraDlg::mousePressEvent(QMouseEvent* event)
+{
+    // Any free spot drags the window in the normal mode.
+    if (m_viewMode == 1 && event->button() == Qt::LeftButton && windowHandle()) {
+        if (windowHandle()->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CZivezoRidaraDlg::InitConfig()
+{
+    ViewerSettings settings = ReadViewerSettings(kViewerSettingsPath);
+    slider(IDC_BRIGHTNESS)->SetPos(settings.brightness);
+    slider(IDC_VOLUME)->SetPos(settings.volume);
+}
+
+void CZivezoRidaraDlg::SaveConfig()
+{
+    WriteViewerSettings(kViewerSettingsPath,
+                        ViewerSettings{slider(IDC_BRIGHTNESS)->GetPos(), slider(IDC_VOLUME)->GetPos()});
+}
+
+QMessageBox::StandardButton CZivezoRidaraDlg::message(const QString& text, const QString& caption,
+                                                      QMessageBox::StandardButtons buttons)
+{
+    if (!hooks.messageBox)
+        return QMessageBox::NoButton;
+    return hooks.messageBox(this, text, caption, buttons);
+}
+
+void CZivezoRidaraDlg::OnClose()
+{
+    SaveConfig();
+    m_player->Stop();
+    m_player->Close();
+    m_positionTimer.stop();
+    m_resumeDeadlineMs = 0;
+    const bool korean = IsKoreanLanguage();
+    const auto answer = message(tr8(korean ? 413 : 414), tr8(korean ? 415 : 416),
+                                QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        close();
+}
+
+void CZivezoRidaraDlg::textLineCallback(void* context, const char* text, int size, int positionMs)
+{
+    static_cast<CZivezoRidaraDlg*>(context)->OnSensorLine(text, size, positionMs);
+}
+
+void CZivezoRidaraDlg::OnSensorLine(const char* text, int size, int positionMs)
+{
+    // Worker thread: CTextData takes its own lock.
+    m_textData.OnSensorLine(text, size, positionMs);
+}

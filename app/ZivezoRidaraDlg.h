@@ -1,0 +1,248 @@
+#pragma once
+
+#include "SensorRecords.h"
+
+#include <QHash>
+#include <QImage>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBitmapButtonTrans;
+class CBitmapSlider;
+class CGraphStatic;
+class CMapView;
+class CxSkinButton;
+class PicturePane;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class VMediaPlayer;
+struct GraphSeries;
+struct RecordingRow;
+
+// Control ids of the main window; the same numbers name the controls in
+// control() and in the window's object names ("c1006").
+enum MainControlId {
+    IDC_MINIMIZE = 1000,
+    IDC_CLOSE = 1001,
+    IDC_SEEK = 1002,
+    IDC_VOLUME = 1004,
+    IDC_PRE = 1005,
+    IDC_PLAY = 1006,
+    IDC_STOP = 1007,
+    IDC_NEXT = 1008,
+    IDC_BACK10 = 1009,
+    IDC_FORWARD10 = 1010,
+    IDC_OPEN = 1012,
+    IDC_LIST = 1013,
+    IDC_TIME_CURRENT = 1014,
+    IDC_TIME_TOTAL = 1015,
+    IDC_SETTING = 1016,
+    IDC_CAPTURE = 1017,
+    IDC_FULLSCREEN = 1018,
+    IDC_MUTE = 1023,
+    IDC_RESTORE = 1025,
+    IDC_CHANGE_VIEW = 1097,
+    IDC_MAP_TAB = 1099,
+    IDC_PICTURE_TAB = 1100,
+    IDC_MAP_SIZE = 1101,
+    IDC_MAP = 1106,
+    IDC_BRIGHTNESS = 1112,
+    IDC_PAUSE = 1120,
+    IDC_ZOOM = 1121,
+    IDC_FOLDER_EVENT = 1150,
+    IDC_FOLDER_PARKING = 1151,
+    IDC_FOLDER_DRIVING = 1152,
+    IDC_FOLDER_USER = 1153,
+    IDC_FOLDER_ALL = 1154,
+    IDC_GRAPH = 1156,
+    IDC_MIRROR = 1236,
+    IDC_BRIGHTNESS_SYMBOL = 1237,
+    IDC_FRONT_PANE = 1238,
+    IDC_REAR_PANE = 1239,
+    IDC_SPEED = 1240,
+};
+
+// Everything the window would otherwise take from the desktop or the
+// devices; tests replace them to run without modal dialogs or sound.
+struct MainWindowHooks {
+    // A message box owned by the window; returns the button pressed.
+    std::function<QMessageBox::StandardButton(QWidget* owner, const QString& text,
+                                              const QString& caption,
+                                              QMessageBox::StandardButtons buttons)>
+        messageBox;
+    // The drive selection dialog; true with the chosen entry on OK.
+    std::function<bool(QWidget* owner, QString& entry)> chooseDrive;
+    // The sound output's volume as the system's wave volume (low 16 bits
+    // left, high 16 bits right).
+    std::function<void(uint32_t leftRight)> setOutputVolume;
+};
+
+struct MainWindowOptions {
+    // Null: the window makes and owns the real player.
+    std::unique_ptr<VMediaPlayer> player;
+    // A player that outlives the window (used instead when set).
+    VMediaPlayer* borrowedPlayer = nullptr;
+    // The web map needs a browser engine; tests that do not look at it
+    // leave it out.
+    bool withMapView = true;
+};
+
+// The viewer's only main window: frameless, 975 x 635 in the normal mode,
+// with the picture panes, the recordings list, the G-sensor graph, the map,
+// the labels and all playback controls. It owns the media player and drives
+// it from the UI thread.
+class CZivezoRidaraDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CZivezoRidaraDlg(MainWindowOptions options = {}, QWidget* parent = nullptr);
+    ~CZivezoRidaraDlg() override;
+
+    MainWindowHooks hooks;
+
+    // Layout (normal mode 1, full screen 2).
+    void ApplyViewLayout();
+    void LayoutForMode(int mode);
+    void SizeToBackground();
+    void InitControls();
+
+    // Viewer settings in ./config.cfg.
+    void InitConfig();
+    void SaveConfig();
+
+    // Opening recordings and the recording list.
+    // path: the file's bytes as the directory gives them.
+    bool OpenAndPlay(const std::string& path);
+    void ShowFolder(const QString& folder);
+    void ShowAllFolders();
+    // Takes entry as the chosen card (as if picked in the drive dialog) and
+    // lists DRIVING.
+    void OpenCard(const QString& entry);
+
+    // Position refresh.
+    void UpdatePosition();
+    void UpdateTimeLabels(int64_t positionS, int64_t durationS);
+
+    // Sensor lines from the player's worker.
+    void OnSensorLine(const char* text, int size, int positionMs);
+
+    // Output volume value for a slider position: w = v * 655.35 in both halves.
+    static uint32_t OutputVolumeFor(int position);
+
+    VMediaPlayer* player() const { return m_player; }
+    QWidget* control(int id) const { return m_controls.value(id); }
+    CBitmapSlider* slider(int id) const;
+    CxSkinButton* checkButton(int id) const;
+    QTreeWidget* list() const { return m_listFilename; }
+    PicturePane* frontPane() const { return m_frontPane; }
+    PicturePane* rearPane() const { return m_rearPane; }
+    CGraphStatic* graph() const { return m_graph; }
+    CMapView* mapView() const { return m_mapView; }
+    CTextData& textData() { return m_textData; }
+    QWidget* mapWidget() const { return m_mapWidget; }
+    bool positionTimerActive() const { return m_positionTimer.isActive(); }
+    bool isPlayButtonShown() const;
+    // Full path of a row (column 5), empty when the row holds none.
+    std::string rowPath(int row) const;
+    int rowCount() const;
+    void selectRow(int row);
+
+    // View model and state (read by the view commands built on this window).
+    int m_viewMode = 1;
+    int m_frontPlace = 0;
+    int m_rearPlace = 0;
+    int m_mapPlace = 0;
+    int m_currentRow = -1;
+    int m_graphSecond = 0;
+    QString m_strFolder;
+    QString m_strDrive;
+
+public slots:
+    void OnPlay();
+    void OnPause();
+    void OnStop();
+    void GoToNextRecording();
+    void GoToPreviousRecording();
+    void OnStepBackward();
+    void OnStepForward();
+    void OnOpen();
+    void OnClose();
+    void OnMute();
+    void OnMirror();
+    void OnSliderMoved(int id, int position);
+    void OnListDoubleClicked(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    struct SkinButton {
+        int id, normal, pressed, disabled;
+    };
+    struct SkinCheck {
+        int id, normal, pressed, disabled;
+        bool border;
+    };
+
+    static void textLineCallback(void* context, const char* text, int size, int positionMs);
+
+    void createControls(bool withMapView);
+    void setUpSkin();
+    CBitmapButtonTrans* addButton(int id, int normal, int pressed, int disabled = 0);
+    CxSkinButton* addCheck(int id, int normal, int pressed, int disabled, bool border);
+    QLabel* addLabel(int id, const QString& text);
+    void setGeometryOf(int id, int x, int y, int w, int h);
+    void setEnabledOf(int id, bool enabled);
+    void setShownOf(int id, bool shown);
+    void setCheckOf(int id, bool checked);
+    bool checkOf(int id) const;
+    void showPlayButton(bool playVisible);
+    void placeView(QWidget* view, int place);
+    void setMapSizeText(const QString& text);
+    void applyOutputVolume(int position);
+    void onPositionTimer();
+    void RefreshGraph(int64_t positionS);
+    void clearGraphSeries();
+    void LoadMapPage();
+    void fillList(const std::vector<RecordingRow>& rows);
+    std::string cardRoot() const;
+    void reportMissingCard();
+    QMessageBox::StandardButton message(const QString& text, const QString& caption,
+                                        QMessageBox::StandardButtons buttons);
+    void startPlayback();
+    bool resumeSettling() const;
+
+    std::unique_ptr<VMediaPlayer> m_ownedPlayer;
+    VMediaPlayer* m_player = nullptr;
+    bool m_playerStarted = false;
+
+    QHash<int, QWidget*> m_controls;
+    std::vector<SkinButton> m_skinButtons;
+    std::vector<SkinCheck> m_skinChecks;
+    QList<Qt::Alignment> m_columnAlignments;
+    PicturePane* m_frontPane = nullptr;
+    PicturePane* m_rearPane = nullptr;
+    QTreeWidget* m_listFilename = nullptr;
+    CGraphStatic* m_graph = nullptr;
+    GraphSeries* m_seriesX = nullptr;
+    GraphSeries* m_seriesY = nullptr;
+    GraphSeries* m_seriesZ = nullptr;
+    CMapView* m_mapView = nullptr;
+    // The map view, or a plain stand-in when it is left out.
+    QWidget* m_mapWidget = nullptr;
+    QImage m_background;
+    CTextData m_textData;
+    QTimer m_positionTimer;
+    // Set by a resume until the worker reports playing (or the time runs
+    // out): the refresh must not take the not-yet-started state for a pause.
+    qint64 m_resumeDeadlineMs = 0;
+};

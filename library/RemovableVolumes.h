@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Finds the mounted volumes a desktop would call removable: a partition (or
+// a whole disk) whose disk has its removable flag set or hangs on a USB or
+// SD/MMC bus. Reads the mount table and the block-device tree from the
+// given roots so tests can hand in fake ones.
+struct RemovableVolume {
+    std::string mountPoint; // decoded, as the file system shows it
+    std::string device;     // block device name, e.g. "sdb1"
+};
+
+// mountInfoPath: normally "/proc/self/mountinfo"; sysClassBlock: normally
+// "/sys/class/block". Sorted by mount point; one entry per mount point.
+std::vector<RemovableVolume> FindRemovableVolumes(const std::string& mountInfoPath = "/proc/self/mountinfo",
+                                                  const std::string& sysClassBlock = "/sys/class/block");
+
+// The drive entry the selection dialog offers for a mount point.
+std::string DriveEntryForMountPoint(const std::string& mountPoint);
+
+// Undoes the octal escapes (\040 and friends) of a mountinfo field.
+std::string DecodeMountInfoField(const std::string& field);

@@ -1,0 +1,500 @@
+// The main window with a fake player: settings file, language, layout,
+// commands and the recording list.
+#include "BitmapSlider.h"
+#include "CardLayout.h"
+#include "FakePlayer.h"
+#include "PicturePane.h"
+#include "Profile.h"
+#include "RecordingWriter.h"
+#include "SkinButton.h"
+#include "StringTable.h"
+#include "TestApp.h"
+#include "ZivezoRidaraDlg.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Message {
+    QString text;
+    QString caption;
+};
+
+// A window on a fake player, in its own working folder, with every message
+// box answered by the test.
+class Window : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureTestApp();
+        m_dir = fs::path(testTmpDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_oldDir = fs::current_path();
+        fs::current_path(m_dir);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        fs::current_path(m_oldDir);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void open()
+    {
+        auto fake = std::make_unique<FakePlayer>();
+        player = fake.get();
+        MainWindowOptions options;
+        options.player = std::move(fake);
+        options.withMapView = false;
+        window = std::make_unique<CZivezoRidaraDlg>(std::move(options));
+        window->hooks.messageBox = [this](QWidget*, const QString& text, const QString& caption,
+                                          QMessageBox::StandardButtons) {
+            messages.push_back({text, caption});
+            return answer;
+        };
+        window->hooks.setOutputVolume = [this](uint32_t value) { volumes.push_back(value); };
+        window->hooks.chooseDrive = [this](QWidget*, QString& entry) {
+            ++driveDialogs;
+            entry = chosenDrive;
+            return !chosenDrive.isEmpty();
+        };
+    }
+
+    CBitmapSlider* slider(int id) { return window->slider(id); }
+    QString label(int id) { return static_cast<QLabel*>(window->control(id))->text(); }
+    void moveSlider(int id, int position)
+    {
+        slider(id)->SetPos(position);
+        window->OnSliderMoved(id, position);
+    }
+
+    fs::path m_dir;
+    fs::path m_oldDir;
+    std::unique_ptr<CZivezoRidaraDlg> window;
+    FakePlayer* player = nullptr;
+    std::vector<Message> messages;
+    std::vector<uint32_t> volumes;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QString chosenDrive;
+    int driveDialogs = 0;
+};
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::string bytes;
+    ReadWholeFile(path.string(), bytes);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(Window, FirstStartCreatesSettingsAndQuitWritesBoth)
+{
+    open();
+    EXPECT_TRUE(fs::exists("config.cfg"));
+    EXPECT_EQ(readFile("config.cfg"), "");
+    EXPECT_EQ(slider(IDC_BRIGHTNESS)->GetPos(), 0);
+    EXPECT_EQ(slider(IDC_VOLUME)->GetPos(), 50);
+
+    // No: the settings are written, playback is stopped, the window stays.
+    window->show();
+    answer = QMessageBox::No;
+    window->OnClose();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Are you sure you want to quit?");
+    EXPECT_EQ(messages[0].caption, "Select");
+    EXPECT_EQ(GetProfileString("config.cfg", "config", "brightness", "x"), "0");
+    EXPECT_EQ(GetProfileString("config.cfg", "config", "volume", "x"), "50");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "Stop"), player->calls.end());
+
+    answer = QMessageBox::Yes;
+    window->OnClose();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Window, StoredValuesAndTheMissingKeyRule)
+{
+    struct Case {
+        const char* file;
+        int brightness;
+        int volume;
+    } cases[] = {
+        {"[config]\nbrightness=-3\nvolume=-200\n", -3, 50}, // -200 means missing
+        {"[config]\nbrightness=4\nvolume=abc\n", 4, 0},     // atoi of text
+        {"[config]\nbrightness=-200\nvolume=77\n", 0, 77},
+        {"[other]\nvolume=10\n", 0, 50},
+        {"[config]\nbrightness=9\nvolume=150\n", 5, 99}, // placed within the ranges
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile("config.cfg", c.file);
+        open();
+        EXPECT_EQ(slider(IDC_BRIGHTNESS)->GetPos(), c.brightness);
+        EXPECT_EQ(slider(IDC_VOLUME)->GetPos(), c.volume);
+        window.reset();
+    }
+    // Other sections and keys survive the quit's write.
+    writeFile("config.cfg", "[other]\nkeep=1\n[config]\nvolume=20\n");
+    open();
+    window->OnClose();
+    EXPECT_EQ(GetProfileString("config.cfg", "other", "keep", "x"), "1");
+    EXPECT_EQ(GetProfileString("config.cfg", "config", "volume", "x"), "20");
+    EXPECT_EQ(GetProfileString("config.cfg", "config", "brightness", "x"), "0");
+}
+
+TEST_F(Window, TextsFollowTheLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    open();
+    EXPECT_EQ(window->windowTitle(), "Vantrel Trailview(Kestro)");
+    EXPECT_EQ(window->list()->headerItem()->text(1), QString::fromUtf8("종류"));
+    EXPECT_EQ(window->list()->columnWidth(2), 130);
+    window->OnClose();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QString::fromUtf8("종료 하시겠습니까?"));
+    EXPECT_EQ(messages[0].caption, QString::fromUtf8("선택"));
+    window.reset();
+    messages.clear();
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    open();
+    EXPECT_EQ(window->windowTitle(), "Vantrel Trailview(Kestro)");
+    EXPECT_EQ(window->list()->headerItem()->text(1), "Type");
+    EXPECT_EQ(window->list()->columnWidth(2), 180);
+    window->OnClose();
+    EXPECT_EQ(messages.at(0).text, "Are you sure you want to quit?");
+}
+
+TEST_F(Window, NormalAndFullScreenGeometry)
+{
+    open();
+    window->show();
+    EXPECT_EQ(window->size(), QSize(975, 635));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->control(IDC_SEEK)->size(), QSize(390, 14)); // its bitmap's size
+    EXPECT_EQ(window->control(IDC_LIST)->geometry(), QRect(650, 65, 320, 178));
+    EXPECT_EQ(window->control(IDC_CLOSE)->geometry(), QRect(946, 5, 25, 25));
+    EXPECT_EQ(window->control(IDC_FOLDER_ALL)->geometry(), QRect(906, 38, 65, 24));
+    EXPECT_FALSE(window->control(IDC_RESTORE)->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->control(IDC_PAUSE)->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->control(IDC_PLAY)->isVisibleTo(window.get()));
+
+    struct Case {
+        QSize client;
+        QRect panes;
+    } cases[] = {{{1920, 1080}, {320, 154, 1280, 720}}, {{1280, 800}, {0, 29, 1280, 691}}};
+    for (const Case& c : cases) {
+        window->resize(c.client);
+        window->m_viewMode = 2;
+        window->LayoutForMode(2);
+        EXPECT_EQ(window->frontPane()->geometry(), c.panes);
+        EXPECT_EQ(window->rearPane()->geometry(), c.panes);
+        const int W = c.client.width(), H = c.client.height();
+        EXPECT_EQ(window->control(IDC_CLOSE)->geometry(), QRect(W - 45, 5, 25, 25));
+        EXPECT_EQ(window->control(IDC_NEXT)->geometry(), QRect(W - 112, H - 43, 31, 17));
+        EXPECT_EQ(window->control(IDC_SEEK)->geometry(), QRect(55, H - 50, 390, 14));
+        EXPECT_EQ(window->control(IDC_TIME_TOTAL)->geometry(), QRect(370, H - 25, 60, 12));
+        EXPECT_FALSE(window->control(IDC_LIST)->isVisibleTo(window.get()));
+        EXPECT_TRUE(window->control(IDC_RESTORE)->isVisibleTo(window.get()));
+        EXPECT_FALSE(window->control(IDC_CHANGE_VIEW)->isEnabled());
+    }
+
+    window->m_viewMode = 1;
+    window->LayoutForMode(1);
+    window->SizeToBackground();
+    EXPECT_EQ(window->size(), QSize(975, 635));
+    EXPECT_EQ(window->control(IDC_SEEK)->size(), QSize(410, 14));
+    EXPECT_TRUE(window->control(IDC_LIST)->isVisibleTo(window.get()));
+}
+
+TEST_F(Window, StepsNeedMoreThanTenSeconds)
+{
+    open();
+    player->state = kStatePlaying;
+    player->durationMs = 60000;
+    player->positionMs = 10000;
+    window->OnStepBackward();
+    EXPECT_EQ(player->skippedBackward, 0);
+    player->positionMs = 10001;
+    window->OnStepBackward();
+    EXPECT_EQ(player->skippedBackward, 10);
+
+    player->positionMs = 50000; // exactly 10 000 ms left
+    window->OnStepForward();
+    EXPECT_EQ(player->skippedForward, 0);
+    player->positionMs = 49999;
+    window->OnStepForward();
+    EXPECT_EQ(player->skippedForward, 10);
+
+    player->state = kStateStopped;
+    player->positionMs = 30000;
+    window->OnStepBackward();
+    window->OnStepForward();
+    EXPECT_EQ(player->skippedBackward, 10);
+    EXPECT_EQ(player->skippedForward, 10);
+}
+
+TEST_F(Window, VolumeBrightnessMuteAndMirror)
+{
+    EXPECT_EQ(CZivezoRidaraDlg::OutputVolumeFor(99), 0xFD6FFD6Fu);
+    EXPECT_EQ(CZivezoRidaraDlg::OutputVolumeFor(50), 0x7FFF7FFFu);
+    EXPECT_EQ(CZivezoRidaraDlg::OutputVolumeFor(0), 0u);
+    open();
+    CxSkinButton* mute = window->checkButton(IDC_MUTE);
+    moveSlider(IDC_VOLUME, 99);
+    EXPECT_EQ(volumes.back(), 0xFD6FFD6Fu);
+    moveSlider(IDC_VOLUME, 0);
+    EXPECT_EQ(volumes.back(), 0u);
+    EXPECT_TRUE(mute->GetCheck());
+    moveSlider(IDC_VOLUME, 50);
+    EXPECT_EQ(volumes.back(), 0x7FFF7FFFu);
+    EXPECT_FALSE(mute->GetCheck());
+
+    mute->SetCheck(true);
+    window->OnMute();
+    EXPECT_EQ(volumes.back(), 0u);
+    EXPECT_TRUE(mute->GetCheck());
+    mute->SetCheck(false);
+    window->OnMute();
+    EXPECT_EQ(volumes.back(), 0x7FFF7FFFu);
+
+    moveSlider(IDC_BRIGHTNESS, -3);
+    ASSERT_EQ(player->brightness.size(), 2u);
+    EXPECT_EQ(player->brightness[0], std::make_pair(0, -3));
+    EXPECT_EQ(player->brightness[1], std::make_pair(1, -3));
+
+    CxSkinButton* mirrorCheck = window->checkButton(IDC_MIRROR);
+    player->channels = 1;
+    mirrorCheck->SetCheck(true);
+    window->OnMirror();
+    EXPECT_FALSE(mirrorCheck->GetCheck());
+    EXPECT_TRUE(player->mirror.empty());
+    player->channels = 2;
+    mirrorCheck->SetCheck(true);
+    window->OnMirror();
+    ASSERT_EQ(player->mirror.size(), 1u);
+    EXPECT_EQ(player->mirror[0], std::make_pair(1, true));
+}
+
+TEST_F(Window, PositionRefreshAndEndOfRecording)
+{
+    open();
+    window->list()->setColumnCount(6);
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QTreeWidgetItem(window->list());
+        item->setData(5, Qt::UserRole, QByteArray("/card/DRIVING/") + QByteArray::number(i));
+    }
+    player->durationMs = 60000;
+    player->channels = 2;
+    window->OnListDoubleClicked(1);
+    EXPECT_EQ(window->m_currentRow, 1);
+    EXPECT_EQ(player->opened.back(), "/card/DRIVING/1");
+    EXPECT_EQ(label(IDC_TIME_TOTAL), "00:01:00");
+    EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 60);
+    EXPECT_EQ(window->m_frontPlace, 1);
+    EXPECT_EQ(window->m_rearPlace, 2);
+    EXPECT_EQ(window->m_mapPlace, 0);
+    EXPECT_TRUE(window->checkButton(IDC_PICTURE_TAB)->GetCheck());
+    EXPECT_TRUE(window->control(IDC_CHANGE_VIEW)->isEnabled());
+    EXPECT_TRUE(window->positionTimerActive());
+
+    player->state = kStatePlaying;
+    player->positionMs = 58900;
+    window->UpdatePosition();
+    EXPECT_EQ(label(IDC_TIME_CURRENT), "00:00:58");
+    EXPECT_EQ(slider(IDC_SEEK)->GetPos(), 58);
+    EXPECT_EQ(window->m_currentRow, 1);
+
+    // p = d - 1: the last second is not shown, the row above opens.
+    player->positionMs = 59000;
+    window->UpdatePosition();
+    EXPECT_EQ(window->m_currentRow, 0);
+    EXPECT_EQ(player->opened.back(), "/card/DRIVING/0");
+
+    // Paused at p = d - 1 stays; at p = d it moves on (row 0: stops).
+    player->state = kStatePaused;
+    window->OnPause();
+    player->positionMs = 59000;
+    window->UpdatePosition();
+    EXPECT_EQ(window->m_currentRow, 0);
+    player->positionMs = 60000;
+    window->UpdatePosition();
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_FALSE(window->positionTimerActive());
+    EXPECT_EQ(label(IDC_TIME_CURRENT), "00:00:00");
+
+    // A one-channel recording puts the map in the small pane.
+    player->channels = 1;
+    window->OnListDoubleClicked(2);
+    EXPECT_EQ(window->m_mapPlace, 2);
+    EXPECT_EQ(window->m_rearPlace, 0);
+    EXPECT_FALSE(window->control(IDC_CHANGE_VIEW)->isEnabled());
+    EXPECT_FALSE(window->control(IDC_PICTURE_TAB)->isEnabled());
+
+    // 100 hours and more keep all their digits.
+    window->UpdateTimeLabels(3725, 360000);
+    EXPECT_EQ(label(IDC_TIME_CURRENT), "01:02:05");
+    EXPECT_EQ(label(IDC_TIME_TOTAL), "100:00:00");
+}
+
+TEST_F(Window, PlayWithNothingSelectedDoesNothing)
+{
+    open();
+    window->OnPlay();
+    EXPECT_TRUE(player->opened.empty());
+    EXPECT_TRUE(window->isPlayButtonShown());
+    auto* item = new QTreeWidgetItem(window->list());
+    item->setData(5, Qt::UserRole, QByteArray("/card/DRIVING/a"));
+    window->list()->clearSelection();
+    window->OnPlay();
+    EXPECT_TRUE(player->opened.empty());
+
+    // Selected last row: it plays and NEXT afterwards stops.
+    window->selectRow(0);
+    window->OnPlay();
+    ASSERT_EQ(player->opened.size(), 1u);
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_FALSE(window->isPlayButtonShown());
+}
+
+namespace {
+
+// A card with all four folders; DRIVING holds two recordings, and a file
+// that is not a recording.
+void makeCard(const fs::path& card)
+{
+    recgen::RecordingOptions o;
+    o.durationMs = 1000;
+    o.frontWidth = 320;
+    o.frontHeight = 180;
+    o.audio = false;
+    struct File {
+        const char* folder;
+        const char* name;
+        int seconds;
+    } files[] = {
+        {"DRIVING", "REC_20240512_093012_F.AVI", 1},
+        {"DRIVING", "REC_20240512_093013_D.AVI", 2},
+        {"EVENT", "EVENT_20240512_093100_F.AVI", 1},
+        {"PARKING", "PARKING_20240512_184003_F.AVI", 1},
+        {"USER", "USER_20240512_093320_D.AVI", 1},
+    };
+    for (const File& f : files) {
+        fs::create_directories(card / f.folder);
+        o.durationMs = f.seconds * 1000;
+        o.rear = std::string(f.name).find("_D.") != std::string::npos;
+        ASSERT_TRUE(recgen::writeRecording((card / f.folder / f.name).string(), o));
+    }
+    writeFile(card / "DRIVING" / "notes.txt", "not a recording");
+}
+
+} // namespace
+
+TEST_F(Window, ListsFoldersAndViewAll)
+{
+    const fs::path card = m_dir / "card";
+    makeCard(card);
+    open();
+    const QString entry = QString::fromStdString(DriveEntryOfRoot(card.string() + "/"));
+    window->OpenCard(entry);
+    QTreeWidget* list = window->list();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "REC_20240512_093013_D.AVI"); // newest first
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "REC_20240512_093012_F.AVI");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "REC");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "2024.05.12 09:30:13");
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "0");
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "");
+    const auto size = fs::file_size(card / "DRIVING" / "REC_20240512_093013_D.AVI");
+    EXPECT_EQ(list->topLevelItem(0)->text(4).toStdString(), FormatSize(size));
+    EXPECT_EQ(window->rowPath(1), (card / "DRIVING" / "REC_20240512_093012_F.AVI").string());
+    EXPECT_TRUE(list->isColumnHidden(0));
+    EXPECT_TRUE(list->isColumnHidden(5));
+    EXPECT_FALSE(list->isColumnHidden(4));
+    EXPECT_FALSE(list->header()->isEnabled());
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(messages.empty());
+
+    window->ShowAllFolders();
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(names, QStringList({"USER_20240512_093320_D.AVI", "PARKING_20240512_184003_F.AVI",
+                                  "EVENT_20240512_093100_F.AVI", "REC_20240512_093013_D.AVI",
+                                  "REC_20240512_093012_F.AVI"}));
+    EXPECT_TRUE(window->m_strFolder.endsWith("USER"));
+
+    // OPEN with a card chosen lists DRIVING afresh without asking.
+    window->OnOpen();
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(driveDialogs, 0);
+}
+
+TEST_F(Window, MissingDrivingForgetsTheCard)
+{
+    const fs::path card = m_dir / "card";
+    makeCard(card);
+    fs::remove_all(card / "DRIVING");
+    open();
+    window->OpenCard(QString::fromStdString(DriveEntryOfRoot(card.string() + "/")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Blackbox info not found.\nPlease check location of drive");
+    EXPECT_TRUE(window->m_strDrive.isEmpty());
+    EXPECT_EQ(window->list()->topLevelItemCount(), 0);
+
+    // View-all fails the same way; the next OPEN asks for a card again.
+    window->m_strDrive = QString::fromStdString(DriveEntryOfRoot(card.string() + "/"));
+    window->ShowAllFolders();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(window->m_strDrive.isEmpty());
+    EXPECT_EQ(window->list()->topLevelItemCount(), 0);
+
+    chosenDrive.clear(); // the dialog is cancelled: nothing happens
+    window->OnOpen();
+    EXPECT_EQ(driveDialogs, 1);
+    EXPECT_EQ(messages.size(), 2u);
+
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    window.reset();
+    open();
+    chosenDrive = QString::fromStdString(DriveEntryOfRoot(card.string() + "/"));
+    window->OnOpen();
+    EXPECT_EQ(driveDialogs, 2);
+    EXPECT_EQ(messages.back().text,
+              QString::fromUtf8("경로에 블랙박스 정보가 없습니다.\n확인 후 다시 한번 시도해 주세요."));
+}
+
+TEST_F(Window, DestroyingTheWindowStopsThePlayer)
+{
+    FakePlayer fake;
+    {
+        MainWindowOptions options;
+        options.borrowedPlayer = &fake;
+        options.withMapView = false;
+        CZivezoRidaraDlg borrowed(std::move(options));
+        borrowed.show();
+        EXPECT_EQ(fake.uninits, 0);
+    }
+    EXPECT_EQ(fake.uninits, 1);
+    EXPECT_EQ(fake.calls.front(), "Init");
+    EXPECT_EQ(fake.calls.back(), "Uninit");
+}

@@ -1,0 +1,146 @@
+// The main window playing generated recordings with the real player.
+#include "BitmapSlider.h"
+#include "CardLayout.h"
+#include "MediaPlayer.h"
+#include "PicturePane.h"
+#include "RecordingWriter.h"
+#include "TestApp.h"
+#include "ZivezoRidaraDlg.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Playback : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApp();
+        s_card = fs::path(testTmpDir()) / "playback-card";
+        fs::remove_all(s_card);
+        fs::create_directories(s_card / "DRIVING");
+        // Rows from the top: a two-channel, a one-channel and a
+        // two-channel recording, each two seconds long.
+        recgen::RecordingOptions o;
+        o.durationMs = 2000;
+        o.frontWidth = 320;
+        o.frontHeight = 180;
+        o.rearWidth = 160;
+        o.rearHeight = 90;
+        const struct {
+            const char* name;
+            bool rear;
+        } files[] = {{"REC_20240512_093014_D.AVI", true},
+                     {"REC_20240512_093013_F.AVI", false},
+                     {"REC_20240512_093012_D.AVI", true}};
+        for (const auto& f : files) {
+            o.rear = f.rear;
+            ASSERT_TRUE(recgen::writeRecording((s_card / "DRIVING" / f.name).string(), o));
+        }
+    }
+
+    void SetUp() override
+    {
+        m_oldDir = fs::current_path();
+        fs::current_path(testTmpDir());
+        MainWindowOptions options;
+        options.withMapView = false;
+        window = std::make_unique<CZivezoRidaraDlg>(std::move(options));
+        window->hooks.messageBox = [](QWidget*, const QString&, const QString&,
+                                      QMessageBox::StandardButtons) { return QMessageBox::No; };
+        window->show();
+        window->OpenCard(QString::fromStdString(DriveEntryOfRoot(s_card.string() + "/")));
+        ASSERT_EQ(window->list()->topLevelItemCount(), 3);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        fs::current_path(m_oldDir);
+    }
+
+    QString label(int id) { return static_cast<QLabel*>(window->control(id))->text(); }
+
+    static fs::path s_card;
+    fs::path m_oldDir;
+    std::unique_ptr<CZivezoRidaraDlg> window;
+};
+
+fs::path Playback::s_card;
+
+} // namespace
+
+TEST_F(Playback, DoubleClickPlaysIntoThePanes)
+{
+    window->OnListDoubleClicked(2); // two channels
+    EXPECT_EQ(window->m_currentRow, 2);
+    EXPECT_FALSE(window->isPlayButtonShown());
+    EXPECT_EQ(label(IDC_TIME_TOTAL), "00:00:02");
+    EXPECT_EQ(window->frontPane()->geometry(), QRect(4, 64, 640, 360));
+    EXPECT_EQ(window->rearPane()->geometry(), QRect(650, 268, 320, 180));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frontPane()->framesPresented() > 5; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rearPane()->framesPresented() > 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
+    // Frames come scaled to the pane they are shown in.
+    EXPECT_EQ(window->frontPane()->currentImage().size(), QSize(640, 360));
+
+    // A one-channel file: the rear pane goes, the map takes the small pane.
+    window->OnListDoubleClicked(1);
+    EXPECT_EQ(window->m_mapPlace, 2);
+    EXPECT_TRUE(window->rearPane()->isHidden());
+    int w = -1, h = -1;
+    window->rearPane()->targetSize(w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_FALSE(window->control(IDC_CHANGE_VIEW)->isEnabled());
+}
+
+TEST_F(Playback, EndOfRecordingOpensTheRowAboveThenStops)
+{
+    window->OnListDoubleClicked(1);
+    // The seek bar and the labels follow, then the row above takes over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->m_currentRow == 0; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->m_currentRow == -1; }, 30000));
+    EXPECT_FALSE(window->positionTimerActive());
+    EXPECT_TRUE(window->isPlayButtonShown());
+    EXPECT_EQ(label(IDC_TIME_CURRENT), "00:00:00");
+}
+
+TEST_F(Playback, NextOnRowZeroAndPreOnTheLastRowStop)
+{
+    window->OnListDoubleClicked(0);
+    window->GoToNextRecording();
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_FALSE(window->positionTimerActive());
+
+    window->OnListDoubleClicked(2);
+    window->GoToPreviousRecording();
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_TRUE(window->isPlayButtonShown());
+
+    // After a stop, PRE opens row 0.
+    window->GoToPreviousRecording();
+    EXPECT_EQ(window->m_currentRow, 0);
+    EXPECT_TRUE(window->positionTimerActive());
+}
+
+TEST_F(Playback, SeekBarFollowsAndSeeks)
+{
+    window->OnListDoubleClicked(0);
+    EXPECT_EQ(window->slider(IDC_SEEK)->GetRangeMax(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
+    window->OnPause();
+    EXPECT_TRUE(window->isPlayButtonShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePaused; }, 20000));
+    window->OnPlay();
+    EXPECT_FALSE(window->isPlayButtonShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
+    EXPECT_EQ(window->m_currentRow, 0);
+}
