@@ -9,7 +9,11 @@
 #include "SkinButton.h"
 #include "SkinImages.h"
 #include "StringTable.h"
+#include "SelectDriveDlg.h"
 #include "ViewerSettings.h"
+#include "ESVMediaPlayer.h"
+#include "Language.h"
+#include "WaveBox.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -69,6 +73,14 @@ const QRect kLargePane(4, 64, 640, 360);
 const QRect kSmallPane(650, 268, 320, 180);
 const QRect kLargeCollapsed(4, 64, 0, 0);
 const QRect kSmallCollapsed(650, 268, 0, 0);
+
+// The real player's sound output takes the volume; other players have none.
+void SetPlayerOutputVolume(VMediaPlayer* player, uint32_t leftRight)
+{
+    if (auto* real = dynamic_cast<CESVMediaPlayer*>(player))
+        if (VAudio* audio = real->audioOutput())
+            audio->setVolume(leftRight);
+}
 
 QString tr8(int id)
 {
@@ -189,7 +201,8 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
     m_listFilename->setObjectName("c1013");
     m_controls.insert(IDC_LIST, m_listFilename);
 
-    m_graph = new CGraphStatic(this);
+    // The graph fixes its drawing size when it is made.
+    m_graph = new CGraphStatic(QSize(760, 104), this);
     m_graph->setObjectName("c1156");
     m_controls.insert(IDC_GRAPH, m_graph);
 
@@ -379,7 +392,7 @@ void CZivezoRidaraDlg::setUpSkin()
 
     m_graph->SetRange(200, 50);
     m_graph->SetPointSpacing(13);
-    m_graph->ShowGrid(1);
+    m_graph->ShowGrid(true);
     m_seriesX = m_graph->AddSeries(QColor(0, 0, 255), 1);
     m_seriesY = m_graph->AddSeries(QColor(255, 255, 0), 1);
     m_seriesZ = m_graph->AddSeries(QColor(255, 0, 0), 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaPlayer.h"
 #include "SensorRecords.h"
 
 #include <QHash>
@@ -23,7 +24,6 @@ class PicturePane;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
-class VMediaPlayer;
 struct GraphSeries;
 struct RecordingRow;
 

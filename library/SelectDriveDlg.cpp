@@ -69,3 +69,12 @@ void CSelectDriveDlg::accept()
     m_strSelected = m_driveBox->currentText();
     QDialog::accept();
 }
+
+bool RunSelectDriveDialog(QWidget* owner, QString& entry)
+{
+    CSelectDriveDlg dialog(owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    entry = dialog.m_strSelected;
+    return true;
+}

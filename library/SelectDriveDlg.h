@@ -35,3 +35,6 @@ private:
     QLabel* m_hintLabel = nullptr;
     QPushButton* m_okButton = nullptr;
 };
+
+// Runs the dialog on the system's tables; true with the chosen entry on OK.
+bool RunSelectDriveDialog(QWidget* owner, QString& entry);

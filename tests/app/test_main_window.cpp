@@ -12,6 +12,7 @@
 #include "ZivezoRidaraDlg.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <filesystem>
