@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
 constexpr int kPathRole = Qt::UserRole;
 
@@ -74,7 +75,8 @@ void CZivezoRidaraDlg::reportMissingCard()
 void CZivezoRidaraDlg::ShowFolder(const QString& folder)
 {
     const std::string root = cardRoot();
-    m_strFolder = QFile::decodeName(QByteArray::fromStdString(FolderPath(root, folder.toStdString())));
+    m_strFolder =
+        QFile::decodeName(QByteArray::fromStdString(FolderPath(root, folder.toStdString())));
     m_listFilename->clear();
     const FolderListing listing = ListFolder(root, folder.toStdString());
     if (root.empty() || !listing.ok) {

@@ -14,7 +14,8 @@
 #include <QTreeWidget>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // How long a resumed player may take to report playing before the refresh
 // goes back to reading its state literally.
@@ -23,7 +24,8 @@ constexpr qint64 kResumeSettleMs = 1500;
 QString timeText(int64_t seconds)
 {
     return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                             static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 3600 % 60));
+                             static_cast<int>(seconds % 3600 / 60),
+                             static_cast<int>(seconds % 3600 % 60));
 }
 
 bool isStopped(int state)

@@ -8,7 +8,8 @@
 
 uint16_t g_primaryLangId = kLangIdEnglish;
 
-namespace {
+namespace
+{
 
 struct Entry {
     int id;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int kMissing = -200;
 
@@ -42,6 +43,7 @@ bool WriteViewerSettings(const std::string& path, const ViewerSettings& settings
 {
     const bool brightness =
         WriteProfileString(path, "config", "brightness", std::to_string(settings.brightness));
-    const bool volume = WriteProfileString(path, "config", "volume", std::to_string(settings.volume));
+    const bool volume =
+        WriteProfileString(path, "config", "volume", std::to_string(settings.volume));
     return brightness && volume;
 }

@@ -14,7 +14,8 @@ CZivezoRidaraApp::CZivezoRidaraApp(int& argc, char** argv) : QApplication(argc, 
     setDesktopFileName("trailview");
 }
 
-bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, QString& cardDir, QString& error)
+bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, QString& cardDir,
+                                      QString& error)
 {
     cardDir.clear();
     for (int i = 1; i < arguments.size(); ++i) {
@@ -27,7 +28,8 @@ bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, QString& car
             error = "usage: trailview [--card DIR]";
             return false;
         } else {
-            error = QString("trailview: unknown argument '%1'\nusage: trailview [--card DIR]").arg(argument);
+            error = QString("trailview: unknown argument '%1'\nusage: trailview [--card DIR]")
+                        .arg(argument);
             return false;
         }
     }
@@ -49,7 +51,8 @@ int CZivezoRidaraApp::Run()
         QString root = QDir(cardDir).absolutePath();
         if (!root.endsWith('/'))
             root += '/';
-        window.OpenCard(QFile::decodeName(QByteArray::fromStdString(DriveEntryOfRoot(QFile::encodeName(root).toStdString()))));
+        window.OpenCard(QFile::decodeName(
+            QByteArray::fromStdString(DriveEntryOfRoot(QFile::encodeName(root).toStdString()))));
     }
     return exec();
 }

@@ -2,17 +2,17 @@
 
 #include "BitmapButtonTrans.h"
 #include "BitmapSlider.h"
+#include "ESVMediaPlayer.h"
 #include "GraphStatic.h"
+#include "Language.h"
 #include "MapView.h"
 #include "MediaPlayer.h"
 #include "PicturePane.h"
+#include "SelectDriveDlg.h"
 #include "SkinButton.h"
 #include "SkinImages.h"
 #include "StringTable.h"
-#include "SelectDriveDlg.h"
 #include "ViewerSettings.h"
-#include "ESVMediaPlayer.h"
-#include "Language.h"
 #include "WaveBox.h"
 
 #include <QGuiApplication>
@@ -24,7 +24,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
-namespace {
+namespace
+{
 
 struct Place {
     int id;
@@ -104,12 +105,16 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     hooks.messageBox = [](QWidget* owner, const QString& text, const QString& caption,
                           QMessageBox::StandardButtons buttons) {
         QMessageBox box(buttons == QMessageBox::Ok ? QMessageBox::Information
-                                                    : QMessageBox::Question,
+                                                   : QMessageBox::Question,
                         caption, text, buttons, owner);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     };
-    hooks.chooseDrive = [](QWidget* owner, QString& entry) { return RunSelectDriveDialog(owner, entry); };
-    hooks.setOutputVolume = [this](uint32_t leftRight) { SetPlayerOutputVolume(m_player, leftRight); };
+    hooks.chooseDrive = [](QWidget* owner, QString& entry) {
+        return RunSelectDriveDialog(owner, entry);
+    };
+    hooks.setOutputVolume = [this](uint32_t leftRight) {
+        SetPlayerOutputVolume(m_player, leftRight);
+    };
 
     m_positionTimer.setInterval(100);
     connect(&m_positionTimer, &QTimer::timeout, this, &CZivezoRidaraDlg::onPositionTimer);
@@ -222,7 +227,8 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
     for (QLabel* label : {current, total, speed}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, Qt::black);
-        palette.setColor(QPalette::WindowText, label == speed ? QColor(255, 0, 0) : QColor(255, 255, 255));
+        palette.setColor(QPalette::WindowText,
+                         label == speed ? QColor(255, 0, 0) : QColor(255, 255, 255));
         label->setPalette(palette);
     }
 
@@ -270,18 +276,20 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
     onClick(IDC_OPEN, &CZivezoRidaraDlg::OnOpen);
     onClick(IDC_MUTE, &CZivezoRidaraDlg::OnMute);
     onClick(IDC_MIRROR, &CZivezoRidaraDlg::OnMirror);
-    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_DRIVING)), &QAbstractButton::clicked, this,
-            [this] { ShowFolder("DRIVING"); });
-    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_EVENT)), &QAbstractButton::clicked, this,
-            [this] { ShowFolder("EVENT"); });
-    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_PARKING)), &QAbstractButton::clicked, this,
-            [this] { ShowFolder("PARKING"); });
-    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_USER)), &QAbstractButton::clicked, this,
-            [this] { ShowFolder("USER"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_DRIVING)), &QAbstractButton::clicked,
+            this, [this] { ShowFolder("DRIVING"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_EVENT)), &QAbstractButton::clicked,
+            this, [this] { ShowFolder("EVENT"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_PARKING)), &QAbstractButton::clicked,
+            this, [this] { ShowFolder("PARKING"); });
+    connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_USER)), &QAbstractButton::clicked,
+            this, [this] { ShowFolder("USER"); });
     connect(static_cast<QAbstractButton*>(control(IDC_FOLDER_ALL)), &QAbstractButton::clicked, this,
             &CZivezoRidaraDlg::ShowAllFolders);
     connect(m_listFilename, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item, int) { OnListDoubleClicked(m_listFilename->indexOfTopLevelItem(item)); });
+            [this](QTreeWidgetItem* item, int) {
+                OnListDoubleClicked(m_listFilename->indexOfTopLevelItem(item));
+            });
 }
 
 void CZivezoRidaraDlg::InitControls()
@@ -308,9 +316,9 @@ void CZivezoRidaraDlg::InitControls()
         Qt::Alignment alignment;
     };
     const Column columns[6] = {
-        {405, 0, 406, 0, Qt::AlignLeft},     {431, 40, 442, 60, Qt::AlignHCenter},
+        {405, 0, 406, 0, Qt::AlignLeft},        {431, 40, 442, 60, Qt::AlignHCenter},
         {407, 130, 408, 180, Qt::AlignHCenter}, {443, 40, 444, 60, Qt::AlignHCenter},
-        {409, 90, 410, 90, Qt::AlignHCenter}, {411, 0, 412, 0, Qt::AlignHCenter},
+        {409, 90, 410, 90, Qt::AlignHCenter},   {411, 0, 412, 0, Qt::AlignHCenter},
     };
     const bool korean = IsKoreanLanguage();
     auto* header = new QTreeWidgetItem();
@@ -321,7 +329,8 @@ void CZivezoRidaraDlg::InitControls()
     m_listFilename->setColumnCount(6);
     m_listFilename->setHeaderItem(header);
     for (int c = 0; c < 6; ++c)
-        m_listFilename->setColumnWidth(c, korean ? columns[c].koreanWidth : columns[c].englishWidth);
+        m_listFilename->setColumnWidth(c,
+                                       korean ? columns[c].koreanWidth : columns[c].englishWidth);
     m_listFilename->setColumnHidden(0, true);
     m_listFilename->setColumnHidden(5, true);
     m_columnAlignments.clear();
@@ -351,7 +360,8 @@ void CZivezoRidaraDlg::InitControls()
         palette.setColor(group, QPalette::WindowText, Qt::white);
     }
     // The selection stays visible when the list has no focus.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     m_listFilename->setPalette(palette);
@@ -377,8 +387,8 @@ void CZivezoRidaraDlg::setUpSkin()
     }
     for (const SkinCheck& c : m_skinChecks) {
         checkButton(c.id)->SetSkin(SkinBitmap(c.normal), SkinBitmap(c.pressed), QImage(),
-                                   c.disabled ? SkinBitmap(c.disabled) : QImage(), QImage(), QImage(),
-                                   CxSkinButton::Copy, c.border, 0);
+                                   c.disabled ? SkinBitmap(c.disabled) : QImage(), QImage(),
+                                   QImage(), CxSkinButton::Copy, c.border, 0);
     }
     // The slider's channel bitmap gives it its size (the seek bar 390 x 14
     // until the normal layout is applied again).
@@ -386,7 +396,8 @@ void CZivezoRidaraDlg::setUpSkin()
     const QColor fromPixel; // invalid: the colour of the bitmap's pixel at (0, 0)
     slider(IDC_SEEK)->SetBitmapChannel(SkinBitmap(443), SkinBitmap(444), true, fromPixel, 0, 0);
     slider(IDC_VOLUME)->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
-    slider(IDC_BRIGHTNESS)->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
+    slider(IDC_BRIGHTNESS)
+        ->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
     for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
         slider(id)->SetBitmapThumb(thumb, thumb, true, fromPixel, 0, 0);
 
@@ -451,9 +462,10 @@ void CZivezoRidaraDlg::LayoutForMode(int mode)
         for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
             control(id)->update();
         setShownOf(IDC_RESTORE, false);
-        for (int id : {IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_CHANGE_VIEW, IDC_MAP_SIZE, IDC_FULLSCREEN,
-                       IDC_MIRROR, IDC_PICTURE_TAB, IDC_MAP_TAB, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT,
-                       IDC_FOLDER_PARKING, IDC_FOLDER_USER, IDC_FOLDER_ALL, IDC_OPEN, IDC_LIST})
+        for (int id :
+             {IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_CHANGE_VIEW, IDC_MAP_SIZE, IDC_FULLSCREEN,
+              IDC_MIRROR, IDC_PICTURE_TAB, IDC_MAP_TAB, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT,
+              IDC_FOLDER_PARKING, IDC_FOLDER_USER, IDC_FOLDER_ALL, IDC_OPEN, IDC_LIST})
             setShownOf(id, true);
     } else {
         const int W = width();
@@ -493,9 +505,9 @@ void CZivezoRidaraDlg::LayoutForMode(int mode)
         setGeometryOf(IDC_TIME_TOTAL, 370, H - 25, 60, 12);
         setGeometryOf(IDC_SPEED, 470, H - 25, 60, 12);
 
-        for (int id : {IDC_LIST, IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_PICTURE_TAB, IDC_MAP_TAB, IDC_MAP_SIZE,
-                       IDC_FULLSCREEN, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT, IDC_FOLDER_PARKING, IDC_FOLDER_USER,
-                       IDC_FOLDER_ALL, IDC_MIRROR})
+        for (int id : {IDC_LIST, IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_PICTURE_TAB, IDC_MAP_TAB,
+                       IDC_MAP_SIZE, IDC_FULLSCREEN, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT,
+                       IDC_FOLDER_PARKING, IDC_FOLDER_USER, IDC_FOLDER_ALL, IDC_MIRROR})
             setShownOf(id, false);
         setShownOf(IDC_RESTORE, true);
     }
@@ -647,8 +659,8 @@ void CZivezoRidaraDlg::InitConfig()
 
 void CZivezoRidaraDlg::SaveConfig()
 {
-    WriteViewerSettings(kViewerSettingsPath,
-                        ViewerSettings{slider(IDC_BRIGHTNESS)->GetPos(), slider(IDC_VOLUME)->GetPos()});
+    WriteViewerSettings(kViewerSettingsPath, ViewerSettings{slider(IDC_BRIGHTNESS)->GetPos(),
+                                                            slider(IDC_VOLUME)->GetPos()});
 }
 
 QMessageBox::StandardButton CZivezoRidaraDlg::message(const QString& text, const QString& caption,

@@ -9,7 +9,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::string readFirstLine(const fs::path& path)
 {
@@ -74,9 +75,10 @@ std::string DecodeMountInfoField(const std::string& field)
     std::string out;
     out.reserve(field.size());
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2]) &&
-            isOctal(field[i + 3])) {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) &&
+            isOctal(field[i + 2]) && isOctal(field[i + 3])) {
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
             out.push_back(static_cast<char>(value & 0xFF));
             i += 3;
         } else {
@@ -86,12 +88,8 @@ std::string DecodeMountInfoField(const std::string& field)
     return out;
 }
 
-std::string DriveEntryForMountPoint(const std::string& mountPoint)
-{
-    return mountPoint + "/ SD CARD";
-}
-
-std::vector<RemovableVolume> FindRemovableVolumes(const std::string& mountInfoPath, const std::string& sysClassBlock)
+std::vector<RemovableVolume> FindRemovableVolumes(const std::string& mountInfoPath,
+                                                  const std::string& sysClassBlock)
 {
     // major:minor -> block device name, from the "dev" file of every entry.
     std::map<std::string, std::string> devices;

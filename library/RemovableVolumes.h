@@ -14,11 +14,9 @@ struct RemovableVolume {
 
 // mountInfoPath: normally "/proc/self/mountinfo"; sysClassBlock: normally
 // "/sys/class/block". Sorted by mount point; one entry per mount point.
-std::vector<RemovableVolume> FindRemovableVolumes(const std::string& mountInfoPath = "/proc/self/mountinfo",
-                                                  const std::string& sysClassBlock = "/sys/class/block");
-
-// The drive entry the selection dialog offers for a mount point.
-std::string DriveEntryForMountPoint(const std::string& mountPoint);
+std::vector<RemovableVolume>
+FindRemovableVolumes(const std::string& mountInfoPath = "/proc/self/mountinfo",
+                     const std::string& sysClassBlock = "/sys/class/block");
 
 // Undoes the octal escapes (\040 and friends) of a mountinfo field.
 std::string DecodeMountInfoField(const std::string& field);

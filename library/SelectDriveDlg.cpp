@@ -1,15 +1,18 @@
 #include "SelectDriveDlg.h"
 
+#include "CardLayout.h"
 #include "RemovableVolumes.h"
 #include "StringTable.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 QString text(int koreanId, int englishId, bool korean)
 {
@@ -44,8 +47,12 @@ CSelectDriveDlg::CSelectDriveDlg(QWidget* parent, const std::string& mountInfoPa
     layout->addWidget(m_okButton, 2, 1, Qt::AlignRight);
 
     // FindRemovableVolumes sorts by mount point, so the first entry is the lowest.
-    for (const auto& volume : FindRemovableVolumes(mountInfoPath, sysClassBlock))
-        m_driveBox->addItem(QString::fromStdString(DriveEntryForMountPoint(volume.mountPoint)));
+    for (const auto& volume : FindRemovableVolumes(mountInfoPath, sysClassBlock)) {
+        std::string root = volume.mountPoint;
+        if (root.empty() || root.back() != '/')
+            root += '/';
+        m_driveBox->addItem(QFile::decodeName(QByteArray::fromStdString(DriveEntryOfRoot(root))));
+    }
     if (m_driveBox->count() > 0)
         m_driveBox->setCurrentIndex(0);
 }

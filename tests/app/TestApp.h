@@ -19,7 +19,8 @@ inline QApplication* ensureTestApp()
 inline std::string testTmpDir()
 {
     const char* dir = std::getenv("TRAILVIEW_TEST_TMP");
-    std::string path = dir ? dir : (std::filesystem::temp_directory_path() / "trailview-test").string();
+    std::string path =
+        dir ? dir : (std::filesystem::temp_directory_path() / "trailview-test").string();
     std::filesystem::create_directories(path);
     return path;
 }

@@ -11,7 +11,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 void writeText(const fs::path& path, const std::string& text)
 {
@@ -49,7 +50,8 @@ FakeSystem makeFakeSystem(const std::string& name)
     s.root = fs::path(testTmpDir()) / name;
     fs::remove_all(s.root);
     const fs::path sys = s.root / "sys";
-    const std::string usb = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb";
+    const std::string usb =
+        "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb";
     addBlock(sys, usb, "8:16", "1", false);
     addBlock(sys, usb + "/sdb1", "8:17", nullptr, true);
     const std::string sata = "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda";
@@ -62,12 +64,13 @@ FakeSystem makeFakeSystem(const std::string& name)
     addBlock(sys, "virtual/block/loop0", "7:0", "0", false);
 
     s.mountInfo = s.root / "mountinfo";
-    writeText(s.mountInfo, "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-                           "30 22 8:17 / /media/user/USB\\040STICK rw,nosuid shared:2 - vfat /dev/sdb1 rw\n"
-                           "31 22 179:1 / /media/user/CARD rw shared:3 - vfat /dev/mmcblk0p1 rw\n"
-                           "32 22 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
-                           "33 22 0:22 / /proc rw - proc proc rw\n"
-                           "garbage line\n");
+    writeText(s.mountInfo,
+              "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+              "30 22 8:17 / /media/user/USB\\040STICK rw,nosuid shared:2 - vfat /dev/sdb1 rw\n"
+              "31 22 179:1 / /media/user/CARD rw shared:3 - vfat /dev/mmcblk0p1 rw\n"
+              "32 22 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+              "33 22 0:22 / /proc rw - proc proc rw\n"
+              "garbage line\n");
     s.classBlock = sys / "class" / "block";
     return s;
 }

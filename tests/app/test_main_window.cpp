@@ -22,7 +22,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct Message {
     QString text;
@@ -37,7 +38,8 @@ protected:
     void SetUp() override
     {
         ensureTestApp();
-        m_dir = fs::path(testTmpDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_dir = fs::path(testTmpDir()) /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_oldDir = fs::current_path();
@@ -64,7 +66,9 @@ protected:
             messages.push_back({text, caption});
             return answer;
         };
-        window->hooks.setOutputVolume = [this](uint32_t value) { volumes.push_back(value); };
+        window->hooks.setOutputVolume = [this](uint32_t value) {
+            volumes.push_back(value);
+        };
         window->hooks.chooseDrive = [this](QWidget*, QString& entry) {
             ++driveDialogs;
             entry = chosenDrive;
@@ -139,8 +143,7 @@ TEST_F(Window, StoredValuesAndTheMissingKeyRule)
     } cases[] = {
         {"[config]\nbrightness=-3\nvolume=-200\n", -3, 50}, // -200 means missing
         {"[config]\nbrightness=4\nvolume=abc\n", 4, 0},     // atoi of text
-        {"[config]\nbrightness=-200\nvolume=77\n", 0, 77},
-        {"[other]\nvolume=10\n", 0, 50},
+        {"[config]\nbrightness=-200\nvolume=77\n", 0, 77},  {"[other]\nvolume=10\n", 0, 50},
         {"[config]\nbrightness=9\nvolume=150\n", 5, 99}, // placed within the ranges
     };
     for (const Case& c : cases) {
@@ -375,7 +378,8 @@ TEST_F(Window, PlayWithNothingSelectedDoesNothing)
     EXPECT_FALSE(window->isPlayButtonShown());
 }
 
-namespace {
+namespace
+{
 
 // A card with all four folders; DRIVING holds two recordings, and a file
 // that is not a recording.
@@ -480,8 +484,9 @@ TEST_F(Window, MissingDrivingForgetsTheCard)
     chosenDrive = QString::fromStdString(DriveEntryOfRoot(card.string() + "/"));
     window->OnOpen();
     EXPECT_EQ(driveDialogs, 2);
-    EXPECT_EQ(messages.back().text,
-              QString::fromUtf8("경로에 블랙박스 정보가 없습니다.\n확인 후 다시 한번 시도해 주세요."));
+    EXPECT_EQ(
+        messages.back().text,
+        QString::fromUtf8("경로에 블랙박스 정보가 없습니다.\n확인 후 다시 한번 시도해 주세요."));
 }
 
 TEST_F(Window, DestroyingTheWindowStopsThePlayer)

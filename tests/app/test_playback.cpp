@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 class Playback : public ::testing::Test
 {
@@ -54,7 +55,9 @@ protected:
         options.withMapView = false;
         window = std::make_unique<CZivezoRidaraDlg>(std::move(options));
         window->hooks.messageBox = [](QWidget*, const QString&, const QString&,
-                                      QMessageBox::StandardButtons) { return QMessageBox::No; };
+                                      QMessageBox::StandardButtons) {
+            return QMessageBox::No;
+        };
         window->show();
         window->OpenCard(QString::fromStdString(DriveEntryOfRoot(s_card.string() + "/")));
         ASSERT_EQ(window->list()->topLevelItemCount(), 3);
@@ -87,7 +90,8 @@ TEST_F(Playback, DoubleClickPlaysIntoThePanes)
     EXPECT_EQ(window->rearPane()->geometry(), QRect(650, 268, 320, 180));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->frontPane()->framesPresented() > 5; }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->rearPane()->framesPresented() > 0; }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
     // Frames come scaled to the pane they are shown in.
     EXPECT_EQ(window->frontPane()->currentImage().size(), QSize(640, 360));
 
@@ -135,12 +139,15 @@ TEST_F(Playback, SeekBarFollowsAndSeeks)
 {
     window->OnListDoubleClicked(0);
     EXPECT_EQ(window->slider(IDC_SEEK)->GetRangeMax(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
     window->OnPause();
     EXPECT_TRUE(window->isPlayButtonShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePaused; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->player()->GetState() == kStatePaused; }, 20000));
     window->OnPlay();
     EXPECT_FALSE(window->isPlayButtonShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
     EXPECT_EQ(window->m_currentRow, 0);
 }
