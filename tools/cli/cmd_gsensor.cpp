@@ -1,0 +1,70 @@
+// trailview-cli gsensor: every G-sensor sample of a recording, unthinned.
+
+#include "CliCommand.h"
+#include "CliText.h"
+#include "SensorRecords.h"
+#include "TextChunks.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+const char* const kUsage = "gsensor FILE [--format csv|json]";
+
+struct Sample {
+    int64_t positionMs;
+    CGSensorData data;
+};
+
+int runGsensor(const std::vector<std::string>& args)
+{
+    std::string path;
+    std::string format = "csv";
+    int files = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format") {
+            if (!optionValue(args, i, format))
+                format.clear();
+        } else {
+            path = args[i];
+            ++files;
+        }
+    }
+    if (files != 1 || (format != "csv" && format != "json")) {
+        std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
+        return kExitBadInput;
+    }
+
+    std::vector<Sample> samples;
+    std::string error;
+    const bool ok = forEachTextLine(path, error, [&](const char* text, int size, int64_t ms) {
+        if (size < 4 || text[0] != 'M')
+            return;
+        const auto* b = reinterpret_cast<const unsigned char*>(text);
+        samples.push_back({ms, CGSensorData(b[1], b[2], b[3])});
+    });
+    if (!ok) {
+        std::fprintf(stderr, "trailview-cli: %s\n", error.c_str());
+        return kExitBadInput;
+    }
+    if (format == "json") {
+        std::printf("[");
+        for (size_t i = 0; i < samples.size(); ++i)
+            std::printf("%s\n  {\"position_ms\": %lld, \"x\": %d, \"y\": %d, \"z\": %d}",
+                        i ? "," : "", static_cast<long long>(samples[i].positionMs),
+                        samples[i].data.m_x, samples[i].data.m_y, samples[i].data.m_z);
+        std::printf("%s]\n", samples.empty() ? "" : "\n");
+        return 0;
+    }
+    std::printf("position_ms,x,y,z\n");
+    for (const Sample& s : samples)
+        std::printf("%lld,%d,%d,%d\n", static_cast<long long>(s.positionMs), s.data.m_x, s.data.m_y,
+                    s.data.m_z);
+    return 0;
+}
+
+const CliCommand gsensorCommand("gsensor", kUsage, runGsensor);
+
+} // namespace
