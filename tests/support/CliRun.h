@@ -1,0 +1,42 @@
+#pragma once
+
+// Runs trailview-cli with arguments and captures what it prints.
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+struct CliResult {
+    int status = -1; // exit status, -1 when it did not exit normally
+    std::string out;
+};
+
+inline std::string shellQuoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// stderr is merged into out only when mergeErrors is set.
+inline CliResult RunCli(const std::vector<std::string>& args, bool mergeErrors = false)
+{
+    std::string command = shellQuoted(TRAILVIEW_CLI_PATH);
+    for (const std::string& a : args)
+        command += " " + shellQuoted(a);
+    command += mergeErrors ? " 2>&1" : " 2>/dev/null";
+    CliResult result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    return result;
+}
