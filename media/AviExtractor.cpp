@@ -325,9 +325,12 @@ struct IndexTable {
 };
 
 // Adds one video chunk found at an absolute offset; false when the offset
-// cannot be represented (bit 31 is the table's mark).
-bool addVideoChunk(IndexTable& t, const uint8_t* id, int64_t offset)
+// cannot be represented (bit 31 is the table's mark). Empty chunks are the
+// dropped-frame markers some writers use to keep time; they hold no picture.
+bool addVideoChunk(IndexTable& t, const uint8_t* id, int64_t offset, uint32_t size)
 {
+    if (size == 0)
+        return true;
     if (streamNumber(id) != 0) {
         ++t.frameCount[1];
         return true;
@@ -387,7 +390,7 @@ bool readIndexChunk(CAVIExtractor& reader, IndexTable& table)
             if (chunk < reader.dataStart() || chunk + 8 > reader.dataEnd())
                 return false;
             covered = std::max(covered, chunkEnd);
-            if (isVideoChunk(e) && !addVideoChunk(t, e, chunk))
+            if (isVideoChunk(e) && !addVideoChunk(t, e, chunk, le32(e + 12)))
                 return false;
         }
     }
@@ -421,7 +424,7 @@ void walkDataList(CAVIExtractor& reader, IndexTable& table)
         const int64_t chunkEnd = pos + 8 + static_cast<int64_t>(size);
         if (chunkEnd > reader.fileSize())
             break;
-        if (isVideoChunk(h) && !addVideoChunk(table, h, pos))
+        if (isVideoChunk(h) && !addVideoChunk(table, h, pos, size))
             break;
         pos = chunkEnd + (size & 1);
     }

@@ -10,6 +10,9 @@
 // plays (frame rates, frame counts, where every front frame starts).
 struct MediaInfo {
     int m_frameRate[2] = {0, 0};
+    // Front ("00dc") and rear (other "dc") video chunks; empty ones, which
+    // other writers use as dropped-frame markers, hold no picture and are
+    // left out.
     int m_frameCount[2] = {0, 0};
     // Absolute file offsets of the front ("00dc") chunks, bit 31 set as the
     // recorder's tools expect; clear it (& 0x7FFFFFFF) before seeking.
