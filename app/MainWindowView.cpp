@@ -6,6 +6,7 @@
 #include "ZivezoRidaraDlg.h"
 #include "ZoomDlg.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <cstdio>
 

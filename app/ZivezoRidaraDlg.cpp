@@ -130,6 +130,7 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     LayoutForMode(1);
     SizeToBackground();
     setUpSkin();
+    connectViewCommands();
 }
 
 CZivezoRidaraDlg::~CZivezoRidaraDlg()

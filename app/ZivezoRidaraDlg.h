@@ -19,6 +19,8 @@ class CBitmapButtonTrans;
 class CBitmapSlider;
 class CGraphStatic;
 class CMapView;
+class CSettingDlg;
+class CZoomDlg;
 class CxSkinButton;
 class PicturePane;
 class QLabel;
@@ -26,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 struct GraphSeries;
 struct RecordingRow;
+struct ViewPlaces;
 
 // Control ids of the main window; the same numbers name the controls in
 // control() and in the window's object names ("c1006").
@@ -83,6 +86,11 @@ struct MainWindowHooks {
     // The sound output's volume as the system's wave volume (low 16 bits
     // left, high 16 bits right).
     std::function<void(uint32_t leftRight)> setOutputVolume;
+    // The capture's save dialog; the chosen path (local encoding), empty when
+    // cancelled. Unset: Qt's save dialog.
+    std::function<std::string(QWidget* owner, const std::string& suggestedName)> chooseCaptureFile;
+    // Runs the recorder settings dialog modally. Unset: exec().
+    std::function<void(CSettingDlg& dialog)> runSettingDialog;
 };
 
 struct MainWindowOptions {
@@ -180,6 +188,20 @@ public slots:
     void OnSliderMoved(int id, int position);
     void OnListDoubleClicked(int row);
 
+    // View commands, full screen, zoom (MainWindowView.cpp).
+    void OnBnClickedButtonChangeView();
+    void OnMapTab();
+    void OnPictureTab();
+    void OnMapLargeOrSmall();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void ShowZoomWindow();
+    // Frame capture and the recorder settings (MainWindowCapture.cpp).
+    void OnCapture();
+    void OnSetting();
+    // One key-down, by its virtual-key code (MainWindowKeys.cpp).
+    void OnKeyDown(int virtualKey);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -194,6 +216,10 @@ private:
     };
 
     static void textLineCallback(void* context, const char* text, int size, int positionMs);
+    void setPlaces(const ViewPlaces& places);
+    void resetTimeLabelsWhenStopped();
+    void connectViewCommands();
+    void installKeyHandling();
 
     void createControls(bool withMapView);
     void setUpSkin();
@@ -241,6 +267,8 @@ private:
     QWidget* m_mapWidget = nullptr;
     QImage m_background;
     CTextData m_textData;
+    // Created on the first press of the zoom button, kept until the window goes.
+    std::shared_ptr<CZoomDlg> m_pZoomDlg;
     QTimer m_positionTimer;
     // Set by a resume until the worker reports playing (or the time runs
     // out): the refresh must not take the not-yet-started state for a pause.

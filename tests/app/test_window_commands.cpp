@@ -7,9 +7,11 @@
 #include "SettingDlg.h"
 #include "SkinButton.h"
 #include "TestApp.h"
+#include "ViewSwitching.h"
 #include "ZivezoRidaraDlg.h"
 #include "ZoomDlg.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -184,6 +186,8 @@ TEST_F(WindowCommands, EveryKeyIsSwallowed)
     EXPECT_EQ(outputVolume, 0u);
 
     player.state = kStatePlaying;
+    player.positionMs = 20'000;
+    player.durationMs = 60'000;
     key(Qt::Key_Left);
     key(Qt::Key_Right);
     EXPECT_EQ(player.skippedBackward, 10);
