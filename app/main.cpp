@@ -1,7 +1,10 @@
 #include "ZivezoRidaraApp.h"
+#include "ZoomDlg.h"
 
 int main(int argc, char** argv)
 {
+    // The zoom window copies the screen, which Wayland does not allow.
+    preferXcbOnWayland();
     CZivezoRidaraApp app(argc, argv);
     return app.Run();
 }

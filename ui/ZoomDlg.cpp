@@ -37,7 +37,9 @@ ZoomSource zoomSourceRect(int screenW, int screenH, int clientW, int clientH, in
 
 void preferXcbOnWayland()
 {
-    if (qgetenv("XDG_SESSION_TYPE") == "wayland" && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // Only with XWayland running (DISPLAY set); otherwise xcb could not start.
+    if (qgetenv("XDG_SESSION_TYPE") == "wayland" && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 

@@ -24,8 +24,9 @@ struct ZoomSource {
 ZoomSource zoomSourceRect(int screenW, int screenH, int clientW, int clientH, int cursorX,
                           int cursorY, int factor = 2);
 
-// Screen grabbing needs X11; on a Wayland session run through XWayland unless
-// the user picked a platform. Call before the QApplication is constructed.
+// Screen grabbing needs X11; on a Wayland session run through XWayland (when
+// it is there) unless the user picked a platform. Call before the
+// QApplication is constructed.
 void preferXcbOnWayland();
 
 class CZoomDlg : public QDialog

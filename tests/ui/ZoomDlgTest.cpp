@@ -80,6 +80,8 @@ TEST(PreferXcbOnWayland, OnlyWhenTheUserChoseNothing)
 {
     const QByteArray savedSession = qgetenv("XDG_SESSION_TYPE");
     const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":5");
 
     qputenv("XDG_SESSION_TYPE", "wayland");
     qunsetenv("QT_QPA_PLATFORM");
@@ -95,8 +97,15 @@ TEST(PreferXcbOnWayland, OnlyWhenTheUserChoseNothing)
     preferXcbOnWayland();
     EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
 
+    // No XWayland: xcb could not start, so Qt keeps its own choice.
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    qunsetenv("DISPLAY");
+    preferXcbOnWayland();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+
     qputenv("XDG_SESSION_TYPE", savedSession);
     qputenv("QT_QPA_PLATFORM", savedPlatform);
+    qputenv("DISPLAY", savedDisplay);
 }
 
 class ZoomOnScreen : public ::testing::Test
