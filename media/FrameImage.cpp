@@ -1,8 +1,7 @@
 #include "FrameImage.h"
 
-#include <turbojpeg.h>
-
 #include <cstdio>
+#include <turbojpeg.h>
 
 void FrameImage::allocate(int width, int height)
 {
@@ -47,12 +46,18 @@ bool FrameImage::saveJpeg(const std::string& path, int quality) const
                                &jpegSize, TJSAMP_420, quality, TJFLAG_FASTDCT);
     bool ok = rc == 0;
     if (ok) {
-        FILE* f = std::fopen(path.c_str(), "wb");
+        // Written beside the target and renamed over it, so a failed write
+        // (a full card) neither leaves half a picture nor destroys a file
+        // the user chose to replace.
+        const std::string part = path + ".part";
+        FILE* f = std::fopen(part.c_str(), "wb");
         ok = f && std::fwrite(jpeg, 1, jpegSize, f) == jpegSize;
         if (f && std::fclose(f) != 0)
             ok = false;
+        if (ok && std::rename(part.c_str(), path.c_str()) != 0)
+            ok = false;
         if (!ok && f)
-            std::remove(path.c_str());
+            std::remove(part.c_str());
     }
     tjFree(jpeg);
     tjDestroy(tj);

@@ -30,7 +30,8 @@ public:
     bool isShared() const { return m_pixels && m_pixels.use_count() > 1; }
 
     // Writes the picture as a JPEG file; false when it cannot be encoded or
-    // written (nothing is left behind then).
+    // written (nothing is left behind then, and a file already at path is
+    // kept).
     bool saveJpeg(const std::string& path, int quality = 92) const;
 
 private:

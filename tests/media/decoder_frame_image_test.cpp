@@ -86,6 +86,12 @@ TEST(FrameImage, SavesAJpegThatDecodesBack)
     EXPECT_NEAR(pixels[centre + 0], 30, 8);
     EXPECT_NEAR(pixels[centre + 1], 90, 8);
     EXPECT_NEAR(pixels[centre + 2], 220, 8);
+
+    // Saving again replaces the file and leaves nothing beside it.
+    FrameImage small(5, 3);
+    ASSERT_TRUE(small.saveJpeg(path.string()));
+    EXPECT_LT(fs::file_size(path), jpeg.size());
+    EXPECT_FALSE(fs::exists(path.string() + ".part"));
 }
 
 TEST(FrameImage, SaveFailuresAreReported)
@@ -94,7 +100,12 @@ TEST(FrameImage, SaveFailuresAreReported)
     const fs::path missingDir = scratchDir() / "no-such-dir" / "frame.jpg";
     EXPECT_FALSE(image.saveJpeg(missingDir.string()));
     EXPECT_FALSE(fs::exists(missingDir));
-    EXPECT_FALSE(image.saveJpeg(scratchDir().string())); // a directory
+    // A directory in the way is neither replaced nor cluttered.
+    const fs::path dir = scratchDir() / "taken";
+    fs::create_directories(dir);
+    EXPECT_FALSE(image.saveJpeg(dir.string()));
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_FALSE(fs::exists(dir.string() + ".part"));
     const FrameImage empty;
     const fs::path path = scratchDir() / "empty.jpg";
     EXPECT_FALSE(empty.saveJpeg(path.string()));
