@@ -35,9 +35,8 @@ void CZivezoRidaraDlg::OnCapture()
         QString files;
         for (const std::string& f : failed)
             files += '\n' + QFile::decodeName(QByteArray::fromStdString(f));
-        message((IsKoreanLanguage() ? QStringLiteral("화면을 저장하지 못했습니다:")
-                                    : QStringLiteral("The picture could not be saved to:")) +
-                    files,
+        message(QString::fromStdString(
+                    FormatResourceString(LanguageTextId(908, 909), files.toUtf8().constData())),
                 windowTitle(), QMessageBox::Ok);
     };
     RunCapture(QFile::encodeName(m_strDrive).toStdString(), *m_player, local, capture);

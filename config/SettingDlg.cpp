@@ -3,6 +3,7 @@
 #include "CardFormatter.h"
 #include "CardLayout.h"
 #include "ConfigBackup.h"
+#include "StringTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,75 +21,6 @@
 
 namespace
 {
-
-// The dialog's texts as Korean/English pairs under their string ids. Stored
-// the way the string table keeps them, "%%" included.
-struct TextPair {
-    int id;
-    const char* korean;
-    const char* english;
-};
-
-const TextPair kTexts[] = {
-    {398, "블랙박스 설정", "BlackBox Configuration"},
-    {312, "저장 공간 (%%)", "Storage (%%)"},
-    {314, "주행 녹화 (%%)", "Driving (%%)"},
-    {316, "주차 녹화 (%%)", "Parking (%%)"},
-    {318, "이벤트 녹화 (%%)", "Event (%%)"},
-    {320, "강제 녹화 (%%)", "User (%%)"},
-    {322, "(주의) 저장 공간의 합은 95%% 입니다.", "Notice) Total Size = 95%%"},
-    {324, "저전압 설정", "Battery"},
-    {326, "전압설정 (V)", "Voltage (V)"},
-    {330, "기타 설정", "RTC/GPS"},
-    {338, "PC 시간 동기화", "RTC Time"},
-    {332, "안전운전도우미", "Safe Driving"},
-    {346, "설정", "Audio/Sensor"},
-    {348, "최소", "min"},
-    {350, "최대", "max"},
-    {352, "음성 녹음", "Microphone"},
-    {354, "음성 안내", "Speaker"},
-    {356, "G-센서 감도", "G-Sensor"},
-    {358, "둔감", "Insensitive"},
-    {360, "민감", "Sensitive"},
-    {362, "모션 감도", "Motion"},
-    {380, "화면설정", "Camera"},
-    {382, "어둡게", "dark"},
-    {384, "최적", "TUNE"},
-    {386, "밝게", "bright"},
-    {388, "명암", "Brightness"},
-    {390, "흐림", "blur"},
-    {392, "선명", "sharp"},
-    {394, "선명도", "Contrast"},
-    {340, "버전 정보", "Version"},
-    {400, "PC Viewer", "PC Viewer"},
-    {342, "모델명", "Product"},
-    {344, "펌웨어", "Firmware"},
-    {396, "저장", "Save"},
-    {434, "SD Card 포맷", "SD Card Format"},
-    {423, "블랙박스 설정 오류", "Configuration Error"},
-    {425, "저장 공간 설정을 확인해 주세요\r.\n저장공간의 합은 95%%입니다.",
-     "Please check storage percetege.\r\nTotal sum should equal 95%%"},
-    {436, "SD Card를 포맷 하시겠습니까?", "Are you sure you want to format?"},
-    {438, "SD Card 포맷이 완료되었습니다.", "SD Card format has been completed."},
-    {440, "SD Card 포맷이 실패하였습니다.", "SD Card format has been failed."},
-    // Texts of this viewer's own steps around the format and the save (ids of
-    // their own, in pairs like the rest).
-    {9100,
-     "아래 SD Card의 모든 데이터가 지워집니다. 계속하시겠습니까?\n\n장치: %1\n크기: %2\n이름: %3",
-     "Everything on this SD card will be erased. Continue?\n\nDevice: %1\nSize: %2\nLabel: %3"},
-    {9102, "설정 파일을 백업하지 못해 SD Card를 포맷하지 않았습니다.\n%1",
-     "The configuration file could not be backed up, so the SD card was not formatted.\n%1"},
-    {9104, "SD Card는 포맷되었으나 설정 파일을 복원하지 못했습니다.\n%1",
-     "The SD card was formatted, but its configuration file could not be restored.\n%1"},
-    {9106, "설정 파일을 저장하지 못했습니다: %1\n%2",
-     "Could not write the configuration file %1.\n%2"},
-};
-
-// What printf makes of a text without arguments.
-QString unescapePercent(const char* raw)
-{
-    return QString::fromUtf8(raw).replace(QStringLiteral("%%"), QStringLiteral("%"));
-}
 
 QComboBox* makeList(QWidget* parent, int id, const std::vector<std::string>& entries)
 {
@@ -171,13 +103,16 @@ CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string dr
 
 CSettingDlg::~CSettingDlg() = default;
 
-QString CSettingDlg::text(int id) const
+QString CSettingDlg::text(int koreanId) const
 {
-    for (const TextPair& t : kTexts) {
-        if (id == t.id || id == t.id + 1)
-            return unescapePercent(m_env.korean ? t.korean : t.english);
-    }
-    return {};
+    return QString::fromStdString(FormatResourceString(m_env.korean ? koreanId : koreanId + 1));
+}
+
+QString CSettingDlg::text(int koreanId, const QString& a, const QString& b, const QString& c) const
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8(), uc = c.toUtf8();
+    return QString::fromStdString(FormatResourceString(
+        m_env.korean ? koreanId : koreanId + 1, ua.constData(), ub.constData(), uc.constData()));
 }
 
 void CSettingDlg::buildControls()
@@ -420,7 +355,7 @@ bool CSettingDlg::WriteRecorderConfig()
         return false;
     case ConfigWriteResult::FileError:
         inform(this, text(423),
-               text(9106).arg(QString::fromStdString(m_configPath), QString::fromStdString(error)));
+               text(906, QString::fromStdString(m_configPath), QString::fromStdString(error)));
         return false;
     }
     return false;
@@ -448,7 +383,7 @@ void CSettingDlg::FormatCard()
     const std::string root = CardRootOfEntry(m_driveEntry);
     if (root.empty() || !backup.backUp(m_configPath, m_env.backupPath, &error)) {
         inform(owner, title,
-               text(9102).arg(QString::fromStdString(root.empty() ? "no card chosen" : error)));
+               text(902, QString::fromStdString(root.empty() ? "no card chosen" : error)));
         return;
     }
 
@@ -459,9 +394,8 @@ void CSettingDlg::FormatCard()
     bool formatted = false;
     if (!m_env.formatter->findVolume(QString::fromStdString(root), volume, &why)) {
         // nothing to format
-    } else if (!askYesNo(text(434),
-                         text(9100).arg(volume.device, formatVolumeSize(volume.sizeBytes),
-                                        volume.label))) {
+    } else if (!askYesNo(text(434), text(900, volume.device, formatVolumeSize(volume.sizeBytes),
+                                         volume.label))) {
         why = QStringLiteral("cancelled");
     } else {
         if (m_env.releaseCard)
@@ -479,7 +413,7 @@ void CSettingDlg::FormatCard()
     m_driveEntry = DriveEntryOfRoot(cardRoot);
     m_configPath = ConfigFilePath(cardRoot);
     if (!CreateCardFolders(cardRoot, &error) || !backup.restoreTo(m_configPath, &error)) {
-        inform(owner, title, text(9104).arg(QString::fromStdString(error)));
+        inform(owner, title, text(904, QString::fromStdString(error)));
         return;
     }
     inform(owner, title, text(438));

@@ -72,7 +72,11 @@ public:
     RecorderConfig controlsToModel() const;
 
 private:
-    QString text(int id) const;
+    // The string table's text of the pair koreanId / koreanId + 1 in the
+    // dialog's language; the second form fills up to three "%s".
+    QString text(int koreanId) const;
+    QString text(int koreanId, const QString& a, const QString& b = {},
+                 const QString& c = {}) const;
     void buildControls();
     void applyModel(const RecorderConfig& config);
     void updateEnabled();

@@ -469,3 +469,22 @@ TEST_F(SettingDlgTest, FailedBackupPreventsTheFormat)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingDlgTest, AFileThatCannotBeWrittenIsReported)
+{
+    // A folder where the file should be: reading and replacing both fail.
+    fs::remove(configPath);
+    fs::create_directories(configPath);
+    auto dlg = open();
+    setShares(*dlg, 50, 15, 20, 10);
+    dlg->onSave();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Configuration Error");
+    EXPECT_TRUE(messages[0].text.startsWith(
+        QString::fromStdString("Could not write the configuration file " + configPath.string())));
+}
+
+} // namespace
