@@ -239,11 +239,19 @@ int64_t CAVIExtractor::ParseMedia(char id[5], uint8_t* buffer, int& size)
     m_lastChunkSkipped = false;
     if (!m_file)
         return -1;
-    const int64_t at = ftello(m_file);
+    int64_t at = ftello(m_file);
     uint8_t h[8];
-    if (at < 0 || std::fread(h, 1, sizeof h, m_file) != sizeof h) {
-        std::printf("Read Header Failed\n");
-        return -1;
+    for (;;) {
+        if (at < 0 || std::fread(h, 1, sizeof h, m_file) != sizeof h) {
+            std::printf("Read Header Failed\n");
+            return -1;
+        }
+        // Writers that group chunks ("LIST rec ") put them one level down:
+        // hand out the chunks inside, not the list.
+        uint8_t type[4];
+        if (!isId(h, "LIST") || le32(h + 4) < 4 || std::fread(type, 1, 4, m_file) != 4)
+            break;
+        at += 12;
     }
     std::memcpy(id, h, 4);
     id[4] = 0;

@@ -212,3 +212,54 @@ TEST(ChunkTest, NoFileNoChunk)
 }
 
 } // namespace
+
+namespace
+{
+
+// Chunks grouped in "LIST rec " lists are handed out one by one, and the
+// frame table finds the frames inside.
+TEST(ChunkTest, GroupedChunksAreReadFromInsideTheirList)
+{
+    Layout l;
+    l.streams = {videoStream(), audioStream()};
+    const Bytes frame0 = videoPayload(0x67, 11);
+    const Bytes frame1 = videoPayload(0x41, 6);
+    // The builder writes raw chunks; a "LIST" chunk id carries the group.
+    Bytes rec1 = chunk("00dc", frame0) + chunk("01wb", filled(4));
+    Bytes rec2 = chunk("00dc", frame1);
+    Bytes group1, group2;
+    putId(group1, "rec ");
+    group1 = group1 + rec1;
+    putId(group2, "rec ");
+    group2 = group2 + rec2;
+    l.chunks = {{"LIST", group1}, {"LIST", group2}};
+    l.withIndex = false;
+    const Built b = build(l);
+    const std::string path = writeFile("grouped.avi", b.bytes);
+
+    CAVIExtractor reader;
+    ASSERT_GT(reader.Open(path), 0);
+    const struct {
+        int64_t at;
+        const char* id;
+        size_t size;
+    } expected[] = {{b.chunkOffsets[0] + 12, "00dc", frame0.size()},
+                    {b.chunkOffsets[0] + 12 + 8 + 12, "01wb", 4},
+                    {b.chunkOffsets[1] + 12, "00dc", frame1.size()}};
+    for (const auto& e : expected) {
+        char id[5];
+        uint8_t buf[64];
+        int size = sizeof buf;
+        EXPECT_EQ(reader.ParseMedia(id, buf, size), e.at);
+        EXPECT_STREQ(id, e.id);
+        EXPECT_EQ(size, static_cast<int>(e.size));
+    }
+    MediaInfo info;
+    ASSERT_TRUE(ReadMediaIndex(reader, path, info));
+    EXPECT_EQ(info.m_frameCount[0], 2);
+    EXPECT_EQ(*info.m_frameOffsets,
+              (std::vector<uint32_t>{static_cast<uint32_t>(b.chunkOffsets[0] + 12) | 0x80000000u,
+                                     static_cast<uint32_t>(b.chunkOffsets[1] + 12) | 0x80000000u}));
+}
+
+} // namespace
