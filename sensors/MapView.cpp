@@ -7,6 +7,17 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt WebEngine's Chromium frees some of its own objects through a base of
+// another size, which AddressSanitizer reports as a new/delete type mismatch
+// inside libQt6WebEngineCore and aborts. Every program that shows the map
+// gets this one check switched off; everything else stays checked.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 CMapView::CMapView(QWidget* parent)
     : QWebEngineView(parent), m_connectivity(std::make_unique<NetworkConnectivity>())
 {

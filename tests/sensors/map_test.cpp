@@ -8,16 +8,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// Qt WebEngine's own Chromium code frees some objects through a base pointer
-// of another size, which AddressSanitizer reports as a type mismatch inside
-// the library. It is not our code; everything else stays checked.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 namespace
 {
 
