@@ -81,12 +81,30 @@ void CGraphStatic::ClearSeries(GraphSeries* series)
 {
     if (!owns(series))
         return;
+    // Clearing does not redraw: the picture drawn so far stays until the
+    // next value.
+    if (m_stale)
+        render();
     series->m_writeIndex = 0;
     series->values.fill(0);
 }
 
 void CGraphStatic::Redraw()
 {
+    m_stale = true;
+    update();
+}
+
+const QImage& CGraphStatic::image() const
+{
+    if (m_stale)
+        render();
+    return m_image;
+}
+
+void CGraphStatic::render() const
+{
+    m_stale = false;
     QPainter painter(&m_image);
     painter.fillRect(m_clientRect, m_backColor);
 
@@ -123,12 +141,13 @@ void CGraphStatic::Redraw()
             previous = point;
         }
     }
-    painter.end();
-    update();
 }
 
 void CGraphStatic::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_image);
+    painter.drawImage(0, 0, image());
+    // Beyond the attach-time size there is nothing to show.
+    for (const QRect& outside : QRegion(rect()).subtracted(QRegion(m_image.rect())))
+        painter.fillRect(outside, Qt::black);
 }

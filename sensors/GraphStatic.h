@@ -20,7 +20,11 @@ struct GraphSeries {
 
 // Draws any number of series as dot-and-line plots over a dark background
 // with a faint grid, newest value at the left. Everything is drawn into an
-// off-screen image when a value arrives; painting is a single copy of it.
+// off-screen image; painting is a single copy of it.
+//
+// A change only marks the image stale, and it is drawn again once, when it
+// is next painted or read: rebuilding a series of n values therefore costs
+// one drawing, not 3n.
 //
 // The geometry is fixed when the graph is created: moving or resizing the
 // widget later changes neither the image nor the plot.
@@ -39,9 +43,11 @@ public:
     // Both ignore a series that is not this graph's.
     void AddValue(GraphSeries* series, int value);
     void ClearSeries(GraphSeries* series);
+    // Marks the image stale and asks for a repaint.
     void Redraw();
 
-    const QImage& image() const { return m_image; }
+    // The off-screen image, brought up to date.
+    const QImage& image() const;
     QRect plotRect() const { return m_plotRect; }
     int range() const { return m_range; }
     int gridStep() const { return m_gridStep; }
@@ -54,6 +60,7 @@ protected:
 
 private:
     bool owns(const GraphSeries* series) const;
+    void render() const;
 
     QRect m_clientRect;
     // Inclusive-exclusive edges as the drawing uses them.
@@ -66,6 +73,7 @@ private:
     int m_divisions = 10;
     int m_height = 0;
     int m_width = 0;
-    QImage m_image;
+    mutable QImage m_image;
+    mutable bool m_stale = true;
     std::vector<std::unique_ptr<GraphSeries>> m_series;
 };

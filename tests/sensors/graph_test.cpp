@@ -108,10 +108,18 @@ TEST_F(GraphFixture, KeepsItsGeometryAndPaintsTheImage)
     graph->AddValue(z, 100);
     graph->resize(300, 50);
     EXPECT_EQ(graph->image().size(), QSize(760, 104));
-    graph->resize(760, 104);
+    graph->resize(800, 120);
     const QImage shown = graph->grab().toImage();
     EXPECT_EQ(shown.pixel(4, 50), qRgb(255, 0, 0));
     EXPECT_EQ(shown.pixel(300, 52), qRgb(0x29, 0x29, 0x29));
+    EXPECT_EQ(shown.pixel(790, 110), qRgb(0, 0, 0)) << "nothing beyond the attach-time size";
+
+    // Clearing keeps the last picture until the next value.
+    graph->ClearSeries(z);
+    EXPECT_EQ(pixel(4, 50), qRgb(255, 0, 0));
+    graph->AddValue(z, 50);
+    EXPECT_EQ(pixel(4, 76), qRgb(255, 0, 0));
+    EXPECT_NE(pixel(4, 50), qRgb(255, 0, 0));
 
     // A grid step of 0 draws the frame lines only.
     graph->SetRange(200, 0);
