@@ -73,6 +73,9 @@ struct Location {
 
 Location locate(const std::string& text, std::string_view section, std::string_view key)
 {
+    // Names are compared as the file's lines are read: without blanks around.
+    section = trim(section);
+    key = trim(key);
     Location loc;
     bool inSection = false;
     size_t pos = 0;
@@ -268,6 +271,8 @@ bool ProfileFile::set(std::string_view section, std::string_view key, std::strin
         section.find(']') != std::string_view::npos || trim(key).front() == '[' ||
         trim(key).front() == ';' || trim(key).front() == '#')
         return false;
+    section = trim(section);
+    key = trim(key);
     const Location loc = locate(m_text, section, key);
     if (loc.keyFound) {
         m_text.replace(loc.valueBegin, loc.valueEnd - loc.valueBegin, value);

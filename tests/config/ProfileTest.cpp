@@ -77,6 +77,9 @@ TEST(ProfileFile, WritesChangeOnlyTheirBytes)
         {"[a]\r\nx=1\r\n", "time", "set", "1", "[a]\r\nx=1\r\n[time]\r\nset=1\r\n"},
         {"[a]\nx=1", "time", "set", "1", "[a]\nx=1\n[time]\nset=1\n"},
         {"", "time", "set", "1", "[time]\r\nset=1\r\n"},
+        // Names are taken without blanks around them, as lines are read.
+        {"[a]\nk=1\n", " a\t", " k ", "2", "[a]\nk=2\n"},
+        {"", "b\t", "k ", "2", "[b]\r\nk=2\r\n"},
         // The first section of a name takes the key.
         {"[a]\nx=1\n[a]\nk=1\n", "a", "k", "2", "[a]\nx=1\nk=2\n[a]\nk=1\n"},
     };

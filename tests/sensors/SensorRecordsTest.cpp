@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <thread>
 
 namespace
 {
-constexpr double kNaN = std::nan("");
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct RmcCase {
     const char* line;
