@@ -131,6 +131,10 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     SizeToBackground();
     setUpSkin();
     connectViewCommands();
+    // The stored volume and brightness take effect now rather than at the
+    // next slider move, so what is heard and seen matches the sliders.
+    OnSliderMoved(IDC_VOLUME, slider(IDC_VOLUME)->GetPos());
+    OnSliderMoved(IDC_BRIGHTNESS, slider(IDC_BRIGHTNESS)->GetPos());
 }
 
 CZivezoRidaraDlg::~CZivezoRidaraDlg()
@@ -637,6 +641,17 @@ void CZivezoRidaraDlg::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     if (m_viewMode == 1 && !m_background.isNull())
         painter.drawImage(0, 0, m_background);
+}
+
+void CZivezoRidaraDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The window manager maximises after the request returns: lay the full
+    // screen out again for the size it ends up with.
+    if (m_viewMode == 2) {
+        LayoutForMode(2);
+        ApplyViewLayout();
+    }
 }
 
 void CZivezoRidaraDlg::mousePressEvent(QMouseEvent* event)

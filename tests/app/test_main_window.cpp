@@ -152,6 +152,9 @@ TEST_F(Window, StoredValuesAndTheMissingKeyRule)
         open();
         EXPECT_EQ(slider(IDC_BRIGHTNESS)->GetPos(), c.brightness);
         EXPECT_EQ(slider(IDC_VOLUME)->GetPos(), c.volume);
+        // The stored brightness reaches both decoders at start.
+        ASSERT_EQ(player->brightness.size(), 2u);
+        EXPECT_EQ(player->brightness[1], std::make_pair(1, c.brightness));
         window.reset();
     }
     // Other sections and keys survive the quit's write.
@@ -279,6 +282,7 @@ TEST_F(Window, VolumeBrightnessMuteAndMirror)
     window->OnMute();
     EXPECT_EQ(volumes.back(), 0x7FFF7FFFu);
 
+    player->brightness.clear();
     moveSlider(IDC_BRIGHTNESS, -3);
     ASSERT_EQ(player->brightness.size(), 2u);
     EXPECT_EQ(player->brightness[0], std::make_pair(0, -3));
