@@ -6,12 +6,20 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <unistd.h>
 
 CZivezoRidaraApp::CZivezoRidaraApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName("trailview");
     setApplicationDisplayName("Trailview");
     setDesktopFileName("trailview");
+}
+
+void CZivezoRidaraApp::PrepareProcess()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, QString& cardDir,

@@ -15,6 +15,11 @@ public:
     // it. Returns the process's exit status.
     int Run();
 
+    // Settings that must be made before the application object exists: the
+    // web map's engine shares GL contexts, and under root (where its sandbox
+    // cannot start) runs without the sandbox.
+    static void PrepareProcess();
+
     // The card folder given with --card, empty without; false with a message
     // in error for a command line it does not understand.
     static bool ParseArguments(const QStringList& arguments, QString& cardDir, QString& error);
