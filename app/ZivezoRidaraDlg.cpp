@@ -10,7 +10,7 @@
 #include "PicturePane.h"
 #include "SelectDriveDlg.h"
 #include "SkinButton.h"
-#include "SkinImages.h"
+#include "SkinBitmap.h"
 #include "StringTable.h"
 #include "ViewerSettings.h"
 #include "WaveBox.h"
@@ -83,6 +83,12 @@ void SetPlayerOutputVolume(VMediaPlayer* player, uint32_t leftRight)
             audio->setVolume(leftRight);
 }
 
+// The skin's bitmap in the window's language.
+QImage skin(int id)
+{
+    return SkinImage(id, IsKoreanLanguage());
+}
+
 QString tr8(int id)
 {
     return QString::fromStdString(FormatResourceString(id));
@@ -122,7 +128,7 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     // Start-up order: language, icon, title, controls (with the settings),
     // the normal layout, the background, then the skin.
     g_primaryLangId = PrimaryLanguageId(QLocale());
-    setWindowIcon(SkinIcon());
+    setWindowIcon(AppIcon());
     setWindowTitle(tr8(402));
     setAutoFillBackground(false);
     createControls(options.withMapView);
@@ -161,6 +167,7 @@ CBitmapButtonTrans* CZivezoRidaraDlg::addButton(int id, int normal, int pressed,
     auto* button = new CBitmapButtonTrans(this);
     button->setObjectName(QString("c%1").arg(id));
     button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(ControlTooltip(id, IsKoreanLanguage()));
     m_controls.insert(id, button);
     m_skinButtons.push_back({id, normal, pressed, disabled});
     return button;
@@ -171,6 +178,7 @@ CxSkinButton* CZivezoRidaraDlg::addCheck(int id, int normal, int pressed, int di
     auto* button = new CxSkinButton(CxSkinButton::CheckBox, this);
     button->setObjectName(QString("c%1").arg(id));
     button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(ControlTooltip(id, IsKoreanLanguage()));
     m_controls.insert(id, button);
     m_skinChecks.push_back({id, normal, pressed, disabled, border});
     return button;
@@ -382,27 +390,27 @@ void CZivezoRidaraDlg::InitControls()
 
 void CZivezoRidaraDlg::setUpSkin()
 {
-    m_background = SkinBitmap(421);
+    m_background = skin(421);
     for (const SkinButton& b : m_skinButtons) {
         auto* button = static_cast<CBitmapButtonTrans*>(control(b.id));
         button->SetTransColor(QColor(0, 0, 0));
-        const QImage normal = SkinBitmap(b.normal);
-        button->LoadBitmaps(normal, b.pressed ? SkinBitmap(b.pressed) : QImage(), normal,
-                            b.disabled ? SkinBitmap(b.disabled) : QImage());
+        const QImage normal = skin(b.normal);
+        button->LoadBitmaps(normal, b.pressed ? skin(b.pressed) : QImage(), normal,
+                            b.disabled ? skin(b.disabled) : QImage());
     }
     for (const SkinCheck& c : m_skinChecks) {
-        checkButton(c.id)->SetSkin(SkinBitmap(c.normal), SkinBitmap(c.pressed), QImage(),
-                                   c.disabled ? SkinBitmap(c.disabled) : QImage(), QImage(),
+        checkButton(c.id)->SetSkin(skin(c.normal), skin(c.pressed), QImage(),
+                                   c.disabled ? skin(c.disabled) : QImage(), QImage(),
                                    QImage(), CxSkinButton::Copy, c.border, 0);
     }
     // The slider's channel bitmap gives it its size (the seek bar 390 x 14
     // until the normal layout is applied again).
-    const QImage thumb = SkinBitmap(420);
+    const QImage thumb = skin(420);
     const QColor fromPixel; // invalid: the colour of the bitmap's pixel at (0, 0)
-    slider(IDC_SEEK)->SetBitmapChannel(SkinBitmap(443), SkinBitmap(444), true, fromPixel, 0, 0);
-    slider(IDC_VOLUME)->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
+    slider(IDC_SEEK)->SetBitmapChannel(skin(443), skin(444), true, fromPixel, 0, 0);
+    slider(IDC_VOLUME)->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
     slider(IDC_BRIGHTNESS)
-        ->SetBitmapChannel(SkinBitmap(422), SkinBitmap(423), true, fromPixel, 0, 0);
+        ->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
     for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
         slider(id)->SetBitmapThumb(thumb, thumb, true, fromPixel, 0, 0);
 
@@ -524,7 +532,7 @@ void CZivezoRidaraDlg::LayoutForMode(int mode)
 
 void CZivezoRidaraDlg::SizeToBackground()
 {
-    m_background = SkinBitmap(421);
+    m_background = skin(421);
     const QSize size = m_background.isNull() ? QSize(975, 635) : m_background.size();
     resize(size);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
