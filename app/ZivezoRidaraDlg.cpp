@@ -378,6 +378,17 @@ void CZivezoRidaraDlg::InitControls()
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     m_listFilename->setPalette(palette);
+    // The header and the scroll bar in the skin's dark tones.
+    m_listFilename->setStyleSheet(
+        "QTreeView { background: black; color: white; border: 0; }"
+        "QHeaderView::section { background: #1b1e22; color: #8a9096; border: 0;"
+        " border-right: 1px solid #2a2e33; padding: 1px; }"
+        "QScrollBar:horizontal { background: #101214; height: 10px; border: 0; }"
+        "QScrollBar::handle:horizontal { background: #3a4047; min-width: 24px; border-radius: 3px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+        "QScrollBar:vertical { background: #101214; width: 10px; border: 0; }"
+        "QScrollBar::handle:vertical { background: #3a4047; min-height: 24px; border-radius: 3px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
 
     // Ranges first, so the stored values come back as stored (a brightness
     // of -3 stays -3).
