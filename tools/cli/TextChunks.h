@@ -15,6 +15,27 @@
 #include <string>
 #include <vector>
 
+// Arguments "FILE [--format F]": false when they are not exactly that or F
+// is not one of formats (the first of which is the default).
+inline bool fileAndFormat(const std::vector<std::string>& args,
+                          const std::vector<std::string>& formats, std::string& path,
+                          std::string& format)
+{
+    format = formats.front();
+    int files = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format") {
+            if (i + 1 >= args.size())
+                return false;
+            format = args[++i];
+        } else {
+            path = args[i];
+            ++files;
+        }
+    }
+    return files == 1 && std::find(formats.begin(), formats.end(), format) != formats.end();
+}
+
 template <typename OnLine>
 bool forEachTextLine(const std::string& path, std::string& error, OnLine onLine)
 {

@@ -104,18 +104,8 @@ void printGpx(const std::vector<Fix>& fixes, const std::string& path)
 int runGps(const std::vector<std::string>& args)
 {
     std::string path;
-    std::string format = "csv";
-    int files = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--format") {
-            if (!optionValue(args, i, format))
-                format.clear();
-        } else {
-            path = args[i];
-            ++files;
-        }
-    }
-    if (files != 1 || (format != "csv" && format != "gpx" && format != "json")) {
+    std::string format;
+    if (!fileAndFormat(args, {"csv", "gpx", "json"}, path, format)) {
         std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
         return kExitBadInput;
     }

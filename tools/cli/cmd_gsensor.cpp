@@ -1,7 +1,6 @@
 // trailview-cli gsensor: every G-sensor sample of a recording, unthinned.
 
 #include "CliCommand.h"
-#include "CliText.h"
 #include "SensorRecords.h"
 #include "TextChunks.h"
 
@@ -21,18 +20,8 @@ struct Sample {
 int runGsensor(const std::vector<std::string>& args)
 {
     std::string path;
-    std::string format = "csv";
-    int files = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--format") {
-            if (!optionValue(args, i, format))
-                format.clear();
-        } else {
-            path = args[i];
-            ++files;
-        }
-    }
-    if (files != 1 || (format != "csv" && format != "json")) {
+    std::string format;
+    if (!fileAndFormat(args, {"csv", "json"}, path, format)) {
         std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
         return kExitBadInput;
     }
