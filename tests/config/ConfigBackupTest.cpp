@@ -78,6 +78,19 @@ TEST_F(ConfigBackupTest, FailedFormatRestoresNothing)
     EXPECT_EQ(ReadText(ConfigFilePath(m_card)), "[capacity]\r\nconst=50\r\n");
 }
 
+TEST_F(ConfigBackupTest, CardGoneAfterFormatKeepsTheCopy)
+{
+    // The card's root is no longer a folder once the format returns.
+    const CardFormatResult result = FormatCardKeepingConfig(m_card, m_backup, [this] {
+        fs::remove_all(m_card);
+        WriteText(m_card.substr(0, m_card.size() - 1), "not a folder");
+        return true;
+    });
+    EXPECT_EQ(result.outcome, CardFormatOutcome::RestoreFailed);
+    EXPECT_NE(result.error.find(m_backup), std::string::npos) << result.error;
+    EXPECT_EQ(ReadText(m_backup), "[capacity]\r\nconst=50\r\n");
+}
+
 TEST_F(ConfigBackupTest, RestoreOnlyWhatThisRunBackedUp)
 {
     ConfigBackup backup;
