@@ -94,6 +94,8 @@ double toSingle(double v)
 
 bool CGPSData::Parse(std::string_view line)
 {
+    // Fields the sentence does not reach stay zero, also on a reused record.
+    *this = CGPSData();
     // Work on the text up to its terminator, at most one buffer's worth.
     const size_t nul = line.find('\0');
     if (nul != std::string_view::npos)

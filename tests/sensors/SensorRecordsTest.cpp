@@ -104,9 +104,11 @@ TEST(CGPSData, LongAndUnterminatedLines)
     std::string longLine = "G$GPRMC,123519,A,3733.9629,N,12658.6758,E,010.0,084.4";
     longLine += std::string(1023 - longLine.size(), '0') + ",230394";
     ASSERT_GT(longLine.size(), 1023u);
-    CGPSData fix;
+    CGPSData fix("G$GPRMC,000000,A,1,N,1,E,1,1,010100");
     EXPECT_FALSE(fix.Parse(longLine));
     EXPECT_NEAR(fix.GetLatitude(), 37.566048333, 1e-6);
+    EXPECT_EQ(fix.m_time, 0); // nothing left from the earlier sentence
+    EXPECT_EQ(fix.m_day, 0);
 }
 
 TEST(CTextData, DispatchRules)
