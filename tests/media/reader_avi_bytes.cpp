@@ -22,7 +22,8 @@ void put32(Bytes& b, uint32_t v)
 
 void putId(Bytes& b, const char* id)
 {
-    b.insert(b.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(id[i]));
 }
 
 Bytes operator+(Bytes a, const Bytes& b)
