@@ -1,5 +1,6 @@
 #include "reader_avi_bytes.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +163,15 @@ void patch32(Bytes& b, int64_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[static_cast<size_t>(at) + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string testName(const char* name)
+{
+    std::string n = name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
 }
 
 std::string scratchDir()

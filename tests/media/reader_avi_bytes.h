@@ -64,6 +64,9 @@ Bytes videoPayload(uint8_t nal, size_t size);
 
 void patch32(Bytes& b, int64_t at, uint32_t v);
 
+// A case name as GoogleTest accepts it (letters, digits, underscores).
+std::string testName(const char* name);
+
 // Scratch directory of this test (created), and a file written into it.
 std::string scratchDir();
 std::string writeFile(const std::string& name, const Bytes& bytes);

@@ -133,12 +133,6 @@ INSTANTIATE_TEST_SUITE_P(Muxer, FfmpegMuxerTest,
                          ::testing::Values(MuxCase{"default-rate", "", false},
                                            MuxCase{"rate-30", "-framerate 30", false},
                                            MuxCase{"ntsc-rate", "-framerate 30000/1001", true}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (ch == '-')
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });
 
 } // namespace

@@ -215,13 +215,8 @@ const HeaderCase kCases[] = {
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, HeaderTest, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Files, HeaderTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return testName(info.param.name); });
 
 TEST(HeaderTest, MissingFileAndReopen)
 {

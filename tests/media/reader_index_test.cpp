@@ -154,13 +154,7 @@ const DamageCase kDamage[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, IndexDamageTest, ::testing::ValuesIn(kDamage),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });
 
 TEST(IndexTest, NotAnAviFileFails)
 {

@@ -157,13 +157,7 @@ const Mutation kMutations[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedTest, ::testing::ValuesIn(kMutations),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return testName(info.param.name); });
 
 // Cut at every few bytes through the header and into the data: each prefix
 // either opens or not, and reading it ends.
