@@ -76,8 +76,11 @@ public:
 
     // Reads the next chunk: id receives the 4-byte id plus a terminator,
     // size is capacity in / payload size out. Returns the file offset of the
-    // chunk's id, or -1 at the end of the data or when the chunk does not
-    // fit (the reader then stands after that chunk).
+    // chunk's id, or -1 at the end of the file, at a chunk cut off by the end
+    // of the file, or when the chunk (with its pad byte) does not fit the
+    // buffer: then lastChunkSkipped() is true, the reader stands after that
+    // chunk and reading may go on. Chunks grouped in a "LIST" (rec) are
+    // handed out from inside it.
     int64_t ParseMedia(char id[5], uint8_t* buffer, int& size);
     int SeekTo(int64_t offset);
     void SkipBytes(int64_t n);
