@@ -51,9 +51,10 @@ std::vector<std::string> RunCapture(const std::string& drive, VMediaPlayer& play
             hooks.reportFailure(failed);
     }
     if (state == kStatePlaying) {
-        player.Resume();
-        if (hooks.resumed)
-            hooks.resumed();
+        if (hooks.resume)
+            hooks.resume();
+        else
+            player.Resume();
     }
     return written;
 }

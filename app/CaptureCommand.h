@@ -22,8 +22,9 @@ std::string CaptureBaseName(const std::string& chosenPath);
 struct CaptureHooks {
     // The save dialog; empty when the user cancelled.
     std::function<std::string(const std::string& suggestedName)> chooseFile;
-    // Playback was running before and resumes now: show PAUSE in place of PLAY.
-    std::function<void()> resumed;
+    // Playback was running before: resume it and show PAUSE in place of PLAY.
+    // Unset: only the player's Resume.
+    std::function<void()> resume;
     // The files that could not be written.
     std::function<void(const std::vector<std::string>& failedPaths)> reportFailure;
 };

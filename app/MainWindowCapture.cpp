@@ -27,8 +27,9 @@ void CZivezoRidaraDlg::OnCapture()
             QStringLiteral("jpeg file (*.jpg)"));
         return QFile::encodeName(chosen).toStdString();
     };
-    capture.resumed = [this] {
-        showPlayButton(false);
+    // As the PLAY button does, so the position refresh waits for the worker.
+    capture.resume = [this] {
+        startPlayback();
         update();
     };
     capture.reportFailure = [this](const std::vector<std::string>& failed) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScreen>
 #include <cstdio>
 
 namespace
@@ -76,6 +77,10 @@ void CZivezoRidaraDlg::resetTimeLabelsWhenStopped()
 
 void CZivezoRidaraDlg::EnterFullScreen()
 {
+    // Take the screen at once: without a window manager nothing would
+    // maximise the window, and with one the layout below sees the final size.
+    if (QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
     m_viewMode = 2;
     m_background = QImage(); // the window turns black

@@ -200,8 +200,9 @@ TEST(CaptureCommand, PausesAroundTheDialogAndWritesEachChannel)
                 << "paused while the dialog is open";
             return std::string(c.chosen);
         };
-        hooks.resumed = [&] {
+        hooks.resume = [&] {
             ++resumed;
+            player.Resume();
         };
         RunCapture("/media/card/ SD CARD", player, std::tm{}, hooks);
         EXPECT_EQ(player.log, c.wantLog) << c.what;

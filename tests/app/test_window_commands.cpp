@@ -53,6 +53,9 @@ protected:
     void SetUp() override
     {
         ensureTestApp();
+        // The window keeps its own settings file in the working directory.
+        oldDir = fs::current_path();
+        fs::current_path(testTmpDir());
         MainWindowOptions options;
         options.borrowedPlayer = &player;
         options.withMapView = false;
@@ -82,6 +85,12 @@ protected:
         window->ApplyViewLayout();
     }
 
+    void TearDown() override
+    {
+        window.reset();
+        fs::current_path(oldDir);
+    }
+
     ViewPlaces places() const
     {
         return {window->m_frontPlace, window->m_rearPlace, window->m_mapPlace};
@@ -100,6 +109,7 @@ protected:
         return card.string() + "/";
     }
 
+    fs::path oldDir;
     CommandPlayer player;
     std::unique_ptr<CZivezoRidaraDlg> window;
     std::vector<Shown> messages;
