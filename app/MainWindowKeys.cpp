@@ -88,11 +88,6 @@ protected:
             m_window->OnKeyDown(virtualKeyOf(static_cast<QKeyEvent*>(event)->key()));
             return true;
         }
-        if (watched == m_window && event->type() == QEvent::Resize && m_window->m_viewMode == 2) {
-            // Maximising may finish after EnterFullScreen: lay out for the final size.
-            m_window->LayoutForMode(2);
-            m_window->ApplyViewLayout();
-        }
         return false;
     }
 
@@ -106,7 +101,6 @@ void CZivezoRidaraDlg::installKeyHandling()
 {
     auto* filter = new MainWindowKeyFilter(this);
     qApp->installEventFilter(filter);
-    installEventFilter(filter);
 }
 
 void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
