@@ -75,6 +75,11 @@ void CZivezoRidaraDlg::OnSetting()
                hooks.messageBox(owner, text, caption, QMessageBox::Yes | QMessageBox::No) ==
                    QMessageBox::Yes;
     };
+    env.formatter = hooks.cardFormatter;
+    // The player lets go of the card's files before it is unmounted.
+    env.releaseCard = [this] {
+        OnStop();
+    };
     CSettingDlg dialog(this, path, QFile::encodeName(m_strDrive).toStdString(), env);
     if (hooks.runSettingDialog)
         hooks.runSettingDialog(dialog);

@@ -17,6 +17,7 @@
 
 class CBitmapButtonTrans;
 class CBitmapSlider;
+class CardFormatter;
 class CGraphStatic;
 class CMapView;
 class CSettingDlg;
@@ -91,6 +92,9 @@ struct MainWindowHooks {
     std::function<std::string(QWidget* owner, const std::string& suggestedName)> chooseCaptureFile;
     // Runs the recorder settings dialog modally. Unset: exec().
     std::function<void(CSettingDlg& dialog)> runSettingDialog;
+    // Formats the card from the settings dialog. Null: the desktop's disk
+    // service (UDisks2).
+    CardFormatter* cardFormatter = nullptr;
 };
 
 struct MainWindowOptions {

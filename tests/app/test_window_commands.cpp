@@ -2,6 +2,7 @@
 // the window with a player that records what it is asked.
 
 #include "BitmapSlider.h"
+#include "CardFormatter.h"
 #include "CardLayout.h"
 #include "FakePlayer.h"
 #include "SettingDlg.h"
@@ -227,6 +228,63 @@ TEST_F(WindowCommands, F3PausesAroundTheSettingsAndResumes)
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().text.left(25), "Blackbox info not found.\n");
     EXPECT_TRUE(window->m_strDrive.isEmpty());
+}
+
+// Formats by emptying the card folder and "mounting" it again elsewhere.
+class FolderFormatter : public CardFormatter
+{
+public:
+    bool findVolume(const QString& root, CardVolume& volume, QString*) override
+    {
+        volume.device = "/dev/sdz1";
+        volume.mountPoint = root;
+        m_old = root.toStdString();
+        return true;
+    }
+    bool format(const CardVolume&, QString& newRoot, QString*) override
+    {
+        fs::remove_all(m_old);
+        const fs::path again = fs::path(testTmpDir()) / "card-again";
+        fs::remove_all(again);
+        fs::create_directories(again);
+        newRoot = QString::fromStdString(again.string() + "/");
+        return true;
+    }
+
+private:
+    std::string m_old;
+};
+
+TEST_F(WindowCommands, AfterAFormatTheWindowListsTheFreshCard)
+{
+    const std::string root = makeCard();
+    std::ofstream(fs::path(root) / "DRIVING" / "REC_20240512_093012_D.AVI") << "x";
+    window->OpenCard(QString::fromStdString(DriveEntryOfRoot(root)));
+    ASSERT_EQ(window->list()->topLevelItemCount(), 1);
+    opened(2, kStatePlaying);
+
+    FolderFormatter formatter;
+    window->hooks.cardFormatter = &formatter;
+    window->hooks.messageBox = [this](QWidget*, const QString& text, const QString& caption,
+                                      QMessageBox::StandardButtons buttons) {
+        messages.push_back({text, caption});
+        return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    window->hooks.runSettingDialog = [](CSettingDlg& dialog) {
+        dialog.FormatCard();
+    };
+    player.calls.clear();
+    window->OnSetting();
+
+    // The player let go of the card first; the fresh card is listed.
+    EXPECT_NE(std::find(player.calls.begin(), player.calls.end(), "Close"), player.calls.end());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "SD Card format has been completed.");
+    const fs::path again = fs::path(testTmpDir()) / "card-again";
+    EXPECT_EQ(window->m_strDrive.toStdString(), DriveEntryOfRoot(again.string() + "/"));
+    EXPECT_TRUE(fs::exists(again / "SETTING" / "blackbox.cfg"));
+    EXPECT_EQ(window->list()->topLevelItemCount(), 0);
+    EXPECT_TRUE(window->m_strFolder.endsWith("card-again/DRIVING"));
 }
 
 TEST_F(WindowCommands, CaptureWritesEachChannelAndReportsFailures)
