@@ -19,7 +19,7 @@ namespace
 
 // How long a resumed player may take to report playing before the refresh
 // goes back to reading its state literally.
-constexpr qint64 kResumeSettleMs = 1500;
+constexpr qint64 kResumeSettleMs = 3000;
 
 QString timeText(int64_t seconds)
 {
