@@ -358,6 +358,7 @@ void CZivezoRidaraDlg::InitControls()
     m_listFilename->header()->setStretchLastSection(false);
     m_listFilename->setSortingEnabled(false);
     m_listFilename->setRootIsDecorated(false);
+    m_listFilename->setIndentation(0);
     m_listFilename->setItemsExpandable(false);
     m_listFilename->setUniformRowHeights(true);
     m_listFilename->setSelectionMode(QAbstractItemView::SingleSelection);
