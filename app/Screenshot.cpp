@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     loop.exec();
 
     QScreen* screen = window.screen();
-    const QPixmap shot = screen->grabWindow(0, window.x(), window.y(), window.width(), window.height());
+    const QPixmap shot =
+        screen->grabWindow(0, window.x(), window.y(), window.width(), window.height());
     if (!shot.save(args[2])) {
         std::fprintf(stderr, "cannot write %s\n", args[2].toLocal8Bit().constData());
         return 1;

@@ -25,33 +25,29 @@ void CZivezoRidaraApp::PrepareProcess()
 bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, QString& cardDir,
                                       QString& error)
 {
+    // Everything else is left to Qt (-platform, -style, ...).
     cardDir.clear();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == "--card" && i + 1 < arguments.size()) {
+        if (argument == "--card") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                error = "trailview: --card needs a folder\nusage: trailview [--card DIR]";
+                return false;
+            }
             cardDir = arguments[++i];
         } else if (argument.startsWith("--card=")) {
             cardDir = argument.mid(7);
         } else if (argument == "--help" || argument == "-h") {
-            error = "usage: trailview [--card DIR]";
-            return false;
-        } else {
-            error = QString("trailview: unknown argument '%1'\nusage: trailview [--card DIR]")
-                        .arg(argument);
+            error = "usage: trailview [--card DIR]\n"
+                    "  --card DIR  open the folder DIR as the card and list its DRIVING recordings";
             return false;
         }
     }
     return true;
 }
 
-int CZivezoRidaraApp::Run()
+int CZivezoRidaraApp::Run(const QString& cardDir)
 {
-    QString cardDir;
-    QString error;
-    if (!ParseArguments(arguments(), cardDir, error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return 2;
-    }
     CZivezoRidaraDlg window;
     window.show();
     if (!cardDir.isEmpty()) {

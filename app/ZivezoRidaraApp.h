@@ -11,9 +11,9 @@ class CZivezoRidaraApp : public QApplication
 public:
     CZivezoRidaraApp(int& argc, char** argv);
 
-    // Parses the command line ("--card DIR"), shows the main window and runs
-    // it. Returns the process's exit status.
-    int Run();
+    // Shows the main window, on cardDir as the chosen card when it is given,
+    // and runs it. Returns the process's exit status.
+    int Run(const QString& cardDir = {});
 
     // Settings that must be made before the application object exists: the
     // web map's engine shares GL contexts, and under root (where its sandbox
@@ -21,6 +21,7 @@ public:
     static void PrepareProcess();
 
     // The card folder given with --card, empty without; false with a message
-    // in error for a command line it does not understand.
+    // in error for a command line it does not understand (and for --help).
+    // Needs no application object, so it runs before any display is opened.
     static bool ParseArguments(const QStringList& arguments, QString& cardDir, QString& error);
 };

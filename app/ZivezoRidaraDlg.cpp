@@ -9,8 +9,8 @@
 #include "MediaPlayer.h"
 #include "PicturePane.h"
 #include "SelectDriveDlg.h"
-#include "SkinButton.h"
 #include "SkinBitmap.h"
+#include "SkinButton.h"
 #include "StringTable.h"
 #include "ViewerSettings.h"
 #include "WaveBox.h"
@@ -385,7 +385,8 @@ void CZivezoRidaraDlg::InitControls()
         "QHeaderView::section { background: #1b1e22; color: #8a9096; border: 0;"
         " border-right: 1px solid #2a2e33; padding: 1px; }"
         "QScrollBar:horizontal { background: #101214; height: 10px; border: 0; }"
-        "QScrollBar::handle:horizontal { background: #3a4047; min-width: 24px; border-radius: 3px; }"
+        "QScrollBar::handle:horizontal { background: #3a4047; min-width: 24px; border-radius: 3px; "
+        "}"
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
         "QScrollBar:vertical { background: #101214; width: 10px; border: 0; }"
         "QScrollBar::handle:vertical { background: #3a4047; min-height: 24px; border-radius: 3px; }"
@@ -412,8 +413,8 @@ void CZivezoRidaraDlg::setUpSkin()
     }
     for (const SkinCheck& c : m_skinChecks) {
         checkButton(c.id)->SetSkin(skin(c.normal), skin(c.pressed), QImage(),
-                                   c.disabled ? skin(c.disabled) : QImage(), QImage(),
-                                   QImage(), CxSkinButton::Copy, c.border, 0);
+                                   c.disabled ? skin(c.disabled) : QImage(), QImage(), QImage(),
+                                   CxSkinButton::Copy, c.border, 0);
     }
     // The slider's channel bitmap gives it its size (the seek bar 390 x 14
     // until the normal layout is applied again).
@@ -421,8 +422,7 @@ void CZivezoRidaraDlg::setUpSkin()
     const QColor fromPixel; // invalid: the colour of the bitmap's pixel at (0, 0)
     slider(IDC_SEEK)->SetBitmapChannel(skin(443), skin(444), true, fromPixel, 0, 0);
     slider(IDC_VOLUME)->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
-    slider(IDC_BRIGHTNESS)
-        ->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
+    slider(IDC_BRIGHTNESS)->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
     for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
         slider(id)->SetBitmapThumb(thumb, thumb, true, fromPixel, 0, 0);
 

@@ -1,11 +1,23 @@
 #include "ZivezoRidaraApp.h"
 #include "ZoomDlg.h"
 
+#include <QStringList>
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QString cardDir;
+    QString error;
+    if (!CZivezoRidaraApp::ParseArguments(arguments, cardDir, error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return arguments.contains("--help") || arguments.contains("-h") ? 0 : 2;
+    }
     // The zoom window copies the screen, which Wayland does not allow.
     preferXcbOnWayland();
     CZivezoRidaraApp::PrepareProcess();
     CZivezoRidaraApp app(argc, argv);
-    return app.Run();
+    return app.Run(cardDir);
 }

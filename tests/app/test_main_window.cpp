@@ -9,6 +9,7 @@
 #include "SkinButton.h"
 #include "StringTable.h"
 #include "TestApp.h"
+#include "ZivezoRidaraApp.h"
 #include "ZivezoRidaraDlg.h"
 
 #include <QDir>
@@ -507,4 +508,27 @@ TEST_F(Window, DestroyingTheWindowStopsThePlayer)
     EXPECT_EQ(fake.uninits, 1);
     EXPECT_EQ(fake.calls.front(), "Init");
     EXPECT_EQ(fake.calls.back(), "Uninit");
+}
+
+TEST(CommandLine, CardOption)
+{
+    struct Case {
+        QStringList arguments;
+        bool ok;
+        QString card;
+    } cases[] = {
+        {{"trailview"}, true, ""},
+        {{"trailview", "--card", "/media/u/CARD"}, true, "/media/u/CARD"},
+        {{"trailview", "--card=demo"}, true, "demo"},
+        {{"trailview", "-platform", "offscreen", "--card", "x"}, true, "x"},
+        {{"trailview", "--card"}, false, ""},
+        {{"trailview", "--help"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        QString card, error;
+        EXPECT_EQ(CZivezoRidaraApp::ParseArguments(c.arguments, card, error), c.ok)
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(card, c.card);
+        EXPECT_EQ(error.isEmpty(), c.ok);
+    }
 }
