@@ -78,27 +78,32 @@ void CZoomDlg::zoomTick()
     const QSize clientSize = size();
     if (clientSize.isEmpty())
         return;
-    // A failed grab leaves the last picture in place.
-    QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    if (shot.isNull())
-        return;
-
-    // Grey out our own area so the magnifier never magnifies its own picture.
-    {
-        QPainter p(&shot);
-        const QPoint topLeft = mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
-        p.fillRect(QRect(topLeft, clientSize), QColor::fromRgb(kOwnAreaColour));
-    }
-
-    const QPoint cursor = QCursor::pos(screen) - screen->geometry().topLeft();
-    m_lastSource = zoomSourceRect(shot.width(), shot.height(), clientSize.width(),
+    const QRect screenRect = screen->geometry();
+    const QPoint cursor = QCursor::pos(screen) - screenRect.topLeft();
+    m_lastSource = zoomSourceRect(screenRect.width(), screenRect.height(), clientSize.width(),
                                   clientSize.height(), cursor.x(), cursor.y(), m_zoomFactor);
     const ZoomSource& s = m_lastSource;
     if (s.width <= 0 || s.height <= 0)
         return;
+
+    // Only the source is copied: a whole 4K screen every 40 ms would take
+    // longer than the period. A failed grab leaves the last picture in place.
+    QImage part = screen->grabWindow(0, s.x, s.y, s.width, s.height)
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+    if (part.isNull())
+        return;
+
+    // Grey out our own area so the magnifier never magnifies its own picture.
+    {
+        QPainter p(&part);
+        const QPoint ownTopLeft =
+            mapToGlobal(QPoint(0, 0)) - screenRect.topLeft() - QPoint(s.x, s.y);
+        p.fillRect(QRect(ownTopLeft, clientSize), QColor::fromRgb(kOwnAreaColour));
+    }
+
     // Nearest-neighbour stretch: each screen pixel becomes a clean 2 x 2 block.
-    m_picture = shot.copy(s.x, s.y, s.width, s.height)
-                    .scaled(clientSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    m_picture = part.scaled(clientSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     update();
 }
 
