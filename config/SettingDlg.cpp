@@ -77,10 +77,6 @@ CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string dr
     : QDialog(parent), m_configPath(std::move(configPath)), m_driveEntry(std::move(driveEntry)),
       m_env(std::move(env))
 {
-    if (!m_env.formatter) {
-        m_ownFormatter = std::make_unique<UDisks2CardFormatter>();
-        m_env.formatter = m_ownFormatter.get();
-    }
     setObjectName(QStringLiteral("CSettingDlg"));
     setWindowTitle(text(398));
     buildControls();
@@ -392,6 +388,11 @@ void CSettingDlg::FormatCard()
     QString why;
     QString newRoot;
     bool formatted = false;
+    // The disk service is only asked when a format is really wanted.
+    if (!m_env.formatter) {
+        m_ownFormatter = std::make_unique<UDisks2CardFormatter>();
+        m_env.formatter = m_ownFormatter.get();
+    }
     if (!m_env.formatter->findVolume(QString::fromStdString(root), volume, &why)) {
         // nothing to format
     } else if (!askYesNo(text(434), text(900, volume.device, formatVolumeSize(volume.sizeBytes),
