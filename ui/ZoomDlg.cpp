@@ -51,6 +51,8 @@ CZoomDlg::CZoomDlg(QWidget* parent)
     setModal(false);
     // The tick repaints every pixel; no background erase in between.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A magnifier left open must not keep the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 CZoomDlg::~CZoomDlg()
