@@ -31,9 +31,10 @@ Line lineAt(const std::string& text, size_t pos)
     return line;
 }
 
+// A stray carriage return (a last line cut after it) counts as a blank.
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view trim(std::string_view s)

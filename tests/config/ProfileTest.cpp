@@ -73,6 +73,7 @@ TEST(ProfileFile, WritesChangeOnlyTheirBytes)
         {"[a]\n[b]\n", "a", "k", "7", "[a]\nk=7\n[b]\n"},
         {"[a]\ny=1", "a", "k", "7", "[a]\ny=1\nk=7"},
         {"[a]", "a", "k", "7", "[a]\r\nk=7"},
+        {"[a]\nk=1\r", "a", "z", "2", "[a]\nk=1\r\nz=2"}, // a last line cut after its CR
         // New section at the end, in the file's line-break style.
         {"[a]\r\nx=1\r\n", "time", "set", "1", "[a]\r\nx=1\r\n[time]\r\nset=1\r\n"},
         {"[a]\nx=1", "time", "set", "1", "[a]\nx=1\n[time]\nset=1\n"},
