@@ -334,13 +334,14 @@ void CZivezoRidaraDlg::InitControls()
         {409, 90, 410, 90, Qt::AlignHCenter},   {411, 0, 412, 0, Qt::AlignHCenter},
     };
     const bool korean = IsKoreanLanguage();
-    auto* header = new QTreeWidgetItem();
-    for (int c = 0; c < 6; ++c) {
-        header->setText(c, tr8(korean ? columns[c].koreanId : columns[c].englishId));
-        header->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
-    }
     m_listFilename->setColumnCount(6);
-    m_listFilename->setHeaderItem(header);
+    QStringList headings;
+    for (int c = 0; c < 6; ++c)
+        headings << tr8(korean ? columns[c].koreanId : columns[c].englishId);
+    m_listFilename->setHeaderLabels(headings);
+    for (int c = 0; c < 6; ++c)
+        m_listFilename->headerItem()->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
+    m_listFilename->header()->setMinimumSectionSize(0);
     for (int c = 0; c < 6; ++c)
         m_listFilename->setColumnWidth(c,
                                        korean ? columns[c].koreanWidth : columns[c].englishWidth);
