@@ -15,10 +15,13 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -439,6 +442,7 @@ TEST_F(Window, ListsFoldersAndViewAll)
     EXPECT_TRUE(list->isColumnHidden(5));
     EXPECT_FALSE(list->isColumnHidden(4));
     EXPECT_FALSE(list->header()->isEnabled());
+    EXPECT_EQ(list->header()->sectionPosition(1), 0); // hidden column 0 takes no room
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
@@ -531,4 +535,46 @@ TEST(CommandLine, CardOption)
         EXPECT_EQ(card, c.card);
         EXPECT_EQ(error.isEmpty(), c.ok);
     }
+}
+
+TEST(PicturePane, SizeForTheWorkerAndFramesFromAnotherThread)
+{
+    ensureTestApp();
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    PicturePane pane(&parent);
+    pane.place(QRect(0, 0, 320, 180));
+    pane.show();
+    int w = -1, h = -1;
+    pane.targetSize(w, h);
+    EXPECT_EQ(QSize(w, h), QSize(320, 180));
+    pane.hide();
+    pane.targetSize(w, h);
+    EXPECT_EQ(QSize(w, h), QSize(0, 0));
+    pane.show();
+    pane.place(QRect(4, 64, 0, 0));
+    pane.targetSize(w, h);
+    EXPECT_EQ(QSize(w, h), QSize(0, 0));
+    pane.place(QRect(0, 0, 320, 180));
+
+    // The worker reuses its buffer right after present(): the pane must
+    // keep its own copy.
+    std::thread worker([&pane] {
+        FrameImage frame(32, 18);
+        for (int i = 1; i <= 50; ++i) {
+            std::memset(frame.mutableData(), i, static_cast<size_t>(frame.widthStep()) * 18);
+            pane.present(frame);
+        }
+        std::memset(frame.mutableData(), 0, static_cast<size_t>(frame.widthStep()) * 18);
+    });
+    worker.join();
+    EXPECT_EQ(pane.framesPresented(), 50);
+    QTest::qWait(20); // the queued repaint runs
+    const QImage image = pane.currentImage();
+    ASSERT_EQ(image.size(), QSize(32, 18));
+    EXPECT_EQ(image.pixel(5, 5), qRgb(50, 50, 50));
+
+    pane.place(QRect(4, 64, 0, 0)); // collapsing drops the old picture
+    EXPECT_TRUE(pane.currentImage().isNull());
 }
