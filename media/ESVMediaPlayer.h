@@ -1,0 +1,143 @@
+#pragma once
+
+#include "AviExtractor.h"
+#include "FrameImage.h"
+#include "H264Decoder.h"
+#include "MediaPlayer.h"
+#include "MediaSync.h"
+#include "PacketQueue.h"
+#include "Threading.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class FrameTarget;
+class VAudio;
+class CWaveBox;
+
+// The playback engine: reads the open recording on its own worker, keeps a
+// reserve of front frames, paces the pictures against the sound, hands the
+// pictures to the frame targets, the sound to the audio output and the sensor
+// lines to the text callback.
+class CESVMediaPlayer : public VMediaPlayer
+{
+public:
+    static constexpr int kReadBufferBytes = 409600;
+    // Front frames held back before the first picture after an open or seek.
+    static constexpr int kReserveFrames = 20;
+
+    // audio: the sound output to use, or null for one of the player's own.
+    explicit CESVMediaPlayer(VAudio* audio = nullptr);
+    ~CESVMediaPlayer() override;
+    CESVMediaPlayer(const CESVMediaPlayer&) = delete;
+    CESVMediaPlayer& operator=(const CESVMediaPlayer&) = delete;
+
+    bool Init(FrameTarget* front, FrameTarget* rear) override;
+    void Uninit() override;
+    bool Open(const std::string& path, const MediaInfo* info) override;
+    void Close() override;
+    bool ReadIndex(const std::string& path, MediaInfo* info) override;
+    int GetPosition() override;
+    int GetDuration() override { return m_durationMs.load(); }
+    bool SeekTime(int timeMs) override;
+    int GetState() override { return m_state.load(); }
+    int GetChannelCount() override { return m_frameRate[1].load() != 0 ? 2 : 1; }
+    void SetContrast(int channel, int value) override;
+    void SetBrightness(int channel, int value) override;
+    void SetMirror(int channel, bool on) override;
+    void SetTextCallback(void* context, TextLineCallback callback) override;
+    bool SetVolume(int) override { return false; }
+    void SkipBackward(int seconds) override;
+    void SkipForward(int seconds) override;
+    void Pause() override;
+    void Resume() override;
+    void Stop() override {}
+    bool Capture(int channel, const std::string& path) override;
+
+    // The sound output the player feeds (the window sets its volume).
+    VAudio* audioOutput() const { return m_audio; }
+    int currentFrame() const { return m_currentFrame.load(); }
+    // False once paused, closed, or at the end of the data.
+    bool isRunning() const { return m_running.load(); }
+    // True while sound read from the file has not been played out yet.
+    bool audioPending() const;
+    // True while a seek or skip request waits for the worker.
+    bool seekPending() const { return m_relativeSeek.load() != 0 || m_absoluteSeek.load() >= 0; }
+    int frameRate(int channel) const { return m_frameRate[clampChannel(channel)].load(); }
+
+private:
+    struct Pacing {
+        bool started = false;
+        int64_t lastShownMs = 0;
+        int history[10] = {};
+        int count = 0;
+        int next = 0;
+    };
+
+    static bool threadBody(void* self);
+    static int clampChannel(int channel) { return channel > 0 ? 1 : 0; }
+    bool RunOnce();
+    bool Step();
+    void SeekFrame(int target);
+    void ResetSync();
+    bool showOnePacket();
+    void pace(Pacing& pacing, bool waitForAudio);
+    void present(int channel, const uint8_t* data, int size);
+    void applyColorAdjust();
+    void setRunning(bool running);
+    bool endOfData(int64_t positionBefore) const;
+    int frontRateForDivision() const;
+
+    CSingleThread m_thread;
+    CAVIExtractor m_aviExtractor;
+    CAVIExtractor m_indexReader;
+    CMediaSync m_mediaSync;
+    CFFMH264_Decoder m_decoders[2];
+    FrameTarget* m_targets[2] = {nullptr, nullptr};
+    PacketQueue m_packets;
+    bool m_buffering = true;
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_state{kStateStopped};
+    FrameImage m_images[2];
+    std::atomic<int> m_frameRate[2] = {0, 0};
+    std::atomic<int> m_durationMs{0};
+    std::atomic<int> m_currentFrame{0};
+    // Pending requests: relative 0 and absolute -1 mean none, so that a seek
+    // to the first frame is a request like any other.
+    std::atomic<int> m_relativeSeek{0};
+    std::atomic<int> m_absoluteSeek{-1};
+    std::shared_ptr<const std::vector<uint32_t>> m_frameOffsets;
+    // Reading waits for a front key frame after an open or seek.
+    bool m_waitKeyFrame = true;
+    // A channel's decoder waits for a key frame after packets it skipped.
+    bool m_decodeWait[2] = {true, true};
+    CSync m_lock{"none"};
+    int m_queuedFrontCount = 0;
+    std::atomic<bool> m_mirror[2] = {false, false};
+    int m_bitsPerSample = 16;
+    int m_sampleRate = 8000;
+    TextLineCallback m_textCallback = nullptr;
+    void* m_textContext = nullptr;
+
+    // Colour settings wait here until the worker can hand them to the
+    // decoders, which it alone uses while playing.
+    std::atomic<float> m_brightness[2] = {0.0f, 0.0f};
+    std::atomic<float> m_contrast[2] = {1.0f, 1.0f};
+    std::atomic<bool> m_colorDirty[2] = {false, false};
+
+    std::vector<uint8_t> m_readBuffer;
+    std::vector<uint8_t> m_decodeBuffer;
+    Pacing m_pacing[2];
+
+    VAudio* m_audio = nullptr;
+    std::unique_ptr<CWaveBox> m_ownAudio;
+    bool m_initialized = false;
+
+    // Lets an idle worker notice Resume at once instead of at its next poll.
+    std::mutex m_idleMutex;
+    std::condition_variable m_idleWake;
+};

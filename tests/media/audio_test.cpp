@@ -1,0 +1,148 @@
+// The audio hand-off queue and the SDL output (dummy driver).
+
+#include "MediaSync.h"
+#include "WaveBox.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> block(int size, uint8_t fill)
+{
+    return std::vector<uint8_t>(static_cast<size_t>(size), fill);
+}
+
+template <typename F> bool eventually(F done, int deadlineMs = 10000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+} // namespace
+
+TEST(MediaSync, QueuesBlocksInOrderCutToOnePacket)
+{
+    CMediaSync sync;
+    std::vector<uint8_t> out(CMediaSync::kPacketBytes);
+    int length = -1;
+    EXPECT_FALSE(sync.PopPcm(out.data(), length));
+    sync.PushPcm(block(5000, 1).data(), 5000);
+    sync.PushPcm(block(100, 2).data(), 100);
+    ASSERT_TRUE(sync.PopPcm(out.data(), length));
+    EXPECT_EQ(length, CMediaSync::kPacketBytes);
+    EXPECT_EQ(out[0], 1);
+    ASSERT_TRUE(sync.PopPcm(out.data(), length));
+    EXPECT_EQ(length, 100);
+    EXPECT_EQ(out[0], 2);
+    sync.PushPcm(block(10, 3).data(), 10);
+    sync.ClearPcm();
+    EXPECT_FALSE(sync.PopPcm(out.data(), length));
+}
+
+TEST(MediaSync, WaitAudioReturnsAtOneBlockOrWhenReleased)
+{
+    CMediaSync sync;
+    std::atomic<bool> keepWaiting{true};
+    for (int i = 0; i < 3; ++i)
+        sync.PushPcm(block(16, 0).data(), 16);
+    auto waiter = std::async(std::launch::async, [&] { sync.WaitAudio(keepWaiting); });
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    std::vector<uint8_t> out(CMediaSync::kPacketBytes);
+    int length = 0;
+    sync.PopPcm(out.data(), length);
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    sync.PopPcm(out.data(), length);
+    EXPECT_EQ(waiter.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    sync.PushPcm(block(16, 0).data(), 16);
+    auto released = std::async(std::launch::async, [&] { sync.WaitAudio(keepWaiting); });
+    EXPECT_EQ(released.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    keepWaiting = false;
+    sync.wakeWaiters();
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(MediaSync, WorkerFeedsTheOutputAndHoldKeepsTheQueue)
+{
+    CWaveBox audio;
+    ASSERT_TRUE(audio.Open(16, 8000));
+    CMediaSync sync;
+    sync.setAudio(&audio);
+    sync.Start();
+    sync.setHold(true);
+    for (int i = 0; i < 4; ++i)
+        sync.PushPcm(block(800, 0).data(), 800);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sync.queuedCount(), 4);
+    EXPECT_EQ(audio.bytesPlayed(), 0u);
+    sync.setHold(false);
+    EXPECT_TRUE(eventually([&] { return audio.bytesPlayed() == 3200u; }));
+    EXPECT_TRUE(sync.isIdle());
+    // Stop returns even with a block waiting on a held device.
+    audio.setPaused(true);
+    for (int i = 0; i < 4; ++i)
+        sync.PushPcm(block(800, 0).data(), 800);
+    EXPECT_TRUE(eventually([&] { return audio.queuedBuffers() == 2; }));
+    audio.Close();
+    sync.Stop();
+}
+
+TEST(WaveBox, TwoBuffersCompletionNoticesAndRelease)
+{
+    CWaveBox audio;
+    std::atomic<int> notices{0};
+    audio.setCompletionNotice([&] { ++notices; });
+    ASSERT_TRUE(audio.Open(16, 8000));
+    EXPECT_TRUE(audio.isActive());
+    audio.setPaused(true);
+    const std::vector<uint8_t> data = block(5000, 0);
+    audio.Play(data.data(), 5000);
+    audio.Play(data.data(), 5000);
+    EXPECT_EQ(audio.freeBufferCount(), 0);
+    // A third block waits until the device has played a buffer out.
+    auto third = std::async(std::launch::async, [&] { audio.Play(data.data(), 5000); });
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    audio.setPaused(false);
+    EXPECT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(eventually([&] { return audio.bytesPlayed() == 3u * CWaveBox::kBufferBytes; }));
+    EXPECT_EQ(notices.load(), 3);
+
+    audio.setPaused(true);
+    audio.Play(data.data(), 100);
+    audio.Play(data.data(), 100);
+    auto waiting = std::async(std::launch::async, [&] { audio.Play(data.data(), 100); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    EXPECT_EQ(audio.Close(), 1);
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(audio.isActive());
+    // A re-open starts with both buffers free.
+    audio.setPaused(false);
+    ASSERT_TRUE(audio.Open(8, 11025));
+    EXPECT_EQ(audio.freeBufferCount(), 2);
+    audio.Close();
+    // After Close a block is dropped at once.
+    const uint64_t before = audio.bytesPlayed();
+    audio.Play(data.data(), 100);
+    EXPECT_EQ(audio.bytesPlayed(), before);
+}
+
+TEST(WaveBox, UnsupportedFormatLeavesTheOutputInactive)
+{
+    CWaveBox audio;
+    EXPECT_FALSE(audio.Open(12, 8000));
+    EXPECT_FALSE(audio.Open(16, 0));
+    EXPECT_FALSE(audio.isActive());
+    const std::vector<uint8_t> data = block(3840, 0);
+    for (int i = 0; i < 5; ++i)
+        audio.Play(data.data(), 3840); // would block on a third block if active
+    EXPECT_EQ(audio.bytesPlayed(), 0u);
+}

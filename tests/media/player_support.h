@@ -1,0 +1,153 @@
+#pragma once
+
+// Headless frame targets and recording helpers shared by the player tests.
+
+#include "ESVMediaPlayer.h"
+#include "FrameTarget.h"
+#include "RecordingWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace playertest
+{
+
+inline std::string scratchDir()
+{
+    const char* dir = std::getenv("TRAILVIEW_TEST_TMP");
+    std::filesystem::path path = dir ? dir : std::filesystem::temp_directory_path() / "trailview";
+    std::filesystem::create_directories(path);
+    return path.string();
+}
+
+// Counts the pictures it is given, notes the player's frame counter at each
+// one, and keeps the last picture.
+class RecordingTarget : public FrameTarget
+{
+public:
+    RecordingTarget(int width, int height, const CESVMediaPlayer* player = nullptr)
+        : m_width(width), m_height(height), m_player(player)
+    {
+    }
+
+    void targetSize(int& width, int& height) const override
+    {
+        width = m_width.load();
+        height = m_height.load();
+    }
+
+    void present(const FrameImage& frame) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_last = frame;
+        m_frames.push_back(m_player ? m_player->currentFrame() : 0);
+    }
+
+    void setSize(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+    }
+    int count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(m_frames.size());
+    }
+    std::vector<int> frames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+    FrameImage last() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_last;
+    }
+
+private:
+    std::atomic<int> m_width;
+    std::atomic<int> m_height;
+    const CESVMediaPlayer* m_player;
+    mutable std::mutex m_mutex;
+    FrameImage m_last;
+    std::vector<int> m_frames;
+};
+
+struct TextSink {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<int> positionsMs;
+
+    static void callback(void* context, const char* text, int size, int positionMs)
+    {
+        auto* self = static_cast<TextSink*>(context);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->lines.emplace_back(text, static_cast<size_t>(size));
+        self->positionsMs.push_back(positionMs);
+    }
+};
+
+inline recgen::RecordingOptions smallOptions(int durationMs = 2000, bool rear = true)
+{
+    recgen::RecordingOptions options;
+    options.durationMs = durationMs;
+    options.frontWidth = 320;
+    options.frontHeight = 180;
+    options.rearWidth = 160;
+    options.rearHeight = 90;
+    options.rear = rear;
+    return options;
+}
+
+inline std::string makeRecording(const std::string& name, const recgen::RecordingOptions& options,
+                                 recgen::RecordingSummary* summary = nullptr)
+{
+    const std::string path = scratchDir() + "/" + name;
+    std::string error;
+    EXPECT_TRUE(recgen::writeRecording(path, options, summary, &error)) << error;
+    return path;
+}
+
+// Polls until done() holds; false after the deadline so a fault fails the
+// test instead of hanging it.
+inline bool waitFor(const std::function<bool()>& done, int deadlineMs = 20000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// First front key frame at or after frame.
+inline int keyFrameAtOrAfter(const recgen::RecordingSummary& summary, int frame)
+{
+    for (int key : summary.frontKeyFrames) {
+        if (key >= frame)
+            return key;
+    }
+    return summary.frameCount[0];
+}
+
+// Opens path on player the way the main window does.
+inline void openAndPlay(CESVMediaPlayer& player, const std::string& path)
+{
+    MediaInfo info;
+    player.Pause();
+    player.Close();
+    player.ReadIndex(path, &info);
+    player.Open(path, &info);
+    player.Resume();
+}
+
+} // namespace playertest

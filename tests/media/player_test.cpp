@@ -1,0 +1,360 @@
+// Plays generated recordings through the real player (worker, hand-off and
+// SDL output on the dummy driver) and checks what reaches the targets, the
+// sound output and the text callback.
+
+#include "WaveBox.h"
+#include "player_support.h"
+
+#include <fstream>
+#include <turbojpeg.h>
+
+using namespace playertest;
+
+namespace
+{
+
+// Watches GetState on its own thread and keeps every change, in order.
+class StateWatcher
+{
+public:
+    explicit StateWatcher(CESVMediaPlayer& player) : m_player(player)
+    {
+        m_states.push_back(player.GetState());
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const int state = m_player.GetState();
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (state != m_states.back())
+                        m_states.push_back(state);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~StateWatcher() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::vector<int> states()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_states;
+    }
+
+private:
+    CESVMediaPlayer& m_player;
+    std::mutex m_mutex;
+    std::vector<int> m_states;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class PlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        player.Init(&front, &rear);
+        player.SetTextCallback(&text, &TextSink::callback);
+    }
+    void TearDown() override { player.Uninit(); }
+
+    bool waitStopped()
+    {
+        return waitFor([&] { return player.GetState() == kStateStopped; });
+    }
+    bool waitFrame(int frame)
+    {
+        return waitFor([&] { return player.currentFrame() >= frame; });
+    }
+
+    CESVMediaPlayer player;
+    RecordingTarget front{160, 90, &player};
+    RecordingTarget rear{80, 45, &player};
+    TextSink text;
+};
+
+// Frame numbers 1, 2, ... n as the player counts them while showing.
+std::vector<int> countingFrom(int first, int n)
+{
+    std::vector<int> frames(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        frames[static_cast<size_t>(i)] = first + i;
+    return frames;
+}
+
+bool jpegSize(const std::string& path, int& width, int& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.empty())
+        return false;
+    tjhandle tj = tjInitDecompress();
+    int subsampling = 0;
+    int colorspace = 0;
+    const int rc = tjDecompressHeader3(tj, bytes.data(), bytes.size(), &width, &height,
+                                       &subsampling, &colorspace);
+    tjDestroy(tj);
+    return rc == 0;
+}
+
+} // namespace
+
+TEST_F(PlayerTest, TwoChannelRecordingPlaysEveryFrameSoundAndLineOnce)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("full.avi", smallOptions(2000), &summary);
+    StateWatcher watcher(player);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(1));
+    ASSERT_TRUE(waitStopped());
+    watcher.stop();
+
+    EXPECT_EQ(watcher.states(), (std::vector<int>{kStateStopped, kStatePlaying, kStateStopped}));
+    EXPECT_EQ(player.GetChannelCount(), 2);
+    EXPECT_EQ(player.GetDuration(), 2000);
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
+    EXPECT_EQ(rear.count(), summary.frameCount[1]);
+    EXPECT_EQ(front.last().width(), 160);
+    EXPECT_EQ(rear.last().width(), 80);
+    EXPECT_EQ(player.GetPosition(), summary.frameCount[0] * 1000 / 30);
+
+    ASSERT_TRUE(waitFor([&] { return !player.audioPending(); }));
+    EXPECT_EQ(static_cast<int64_t>(player.audioOutput()->bytesPlayed()),
+              summary.pcmBytesAfterFirstKey);
+
+    std::lock_guard<std::mutex> lock(text.mutex);
+    ASSERT_EQ(text.lines.size(), summary.textLines.size());
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        EXPECT_EQ(text.lines[i], summary.textLines[i].text) << "line " << i;
+        if (i > 0) {
+            EXPECT_GE(text.positionsMs[i], text.positionsMs[i - 1]) << "line " << i;
+        }
+    }
+}
+
+TEST_F(PlayerTest, PauseHoldsPictureAndSoundAndResumeGoesOn)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("pause.avi", smallOptions(2000), &summary);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(15));
+    player.Pause();
+    ASSERT_TRUE(waitFor([&] { return player.GetState() == kStatePaused; }));
+    const int shown = front.count();
+    const int frame = player.currentFrame();
+    const uint64_t bytes = player.audioOutput()->bytesPlayed();
+    // Requests made while paused are dropped.
+    player.SkipForward(1);
+    player.SeekTime(1500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(front.count(), shown);
+    EXPECT_EQ(player.currentFrame(), frame);
+    EXPECT_EQ(player.audioOutput()->bytesPlayed(), bytes);
+    EXPECT_EQ(player.GetState(), kStatePaused);
+
+    player.Resume();
+    ASSERT_TRUE(waitStopped());
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
+    ASSERT_TRUE(waitFor([&] { return !player.audioPending(); }));
+    EXPECT_EQ(static_cast<int64_t>(player.audioOutput()->bytesPlayed()),
+              summary.pcmBytesAfterFirstKey);
+}
+
+struct SeekCase {
+    const char* name;
+    int requestAtFrame;
+    std::function<void(CESVMediaPlayer&)> request;
+    // Target frame from the frame counter when the request was carried out.
+    std::function<int(int)> target;
+};
+
+class PlayerSeekTest : public PlayerTest, public ::testing::WithParamInterface<SeekCase>
+{
+};
+
+TEST_P(PlayerSeekTest, LandsOnFirstKeyFrameAtOrAfterTarget)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording(std::string("seek_") + GetParam().name + ".avi",
+                                           smallOptions(3000), &summary);
+    const int total = summary.frameCount[0];
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(GetParam().requestAtFrame));
+    GetParam().request(player);
+    ASSERT_TRUE(waitStopped());
+
+    const std::vector<int> frames = front.frames();
+    // Exactly one break in the counting: the seek.
+    size_t jump = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i] != frames[i - 1] + 1) {
+            ASSERT_EQ(jump, 0u) << "second break at " << i;
+            jump = i;
+        }
+    }
+    ASSERT_GT(jump, 0u);
+    const int target = std::clamp(GetParam().target(frames[jump - 1]), 0, total - 1);
+    const int key = keyFrameAtOrAfter(summary, target);
+    // The counter starts from the target; the frames up to the key frame are
+    // skipped, so the rest of the file follows.
+    EXPECT_EQ(std::vector<int>(frames.begin() + static_cast<long>(jump), frames.end()),
+              countingFrom(target + 1, total - key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PlayerSeekTest,
+    ::testing::Values(SeekCase{"skip_forward", 21, [](CESVMediaPlayer& p) { p.SkipForward(1); },
+                               [](int at) {
+                                   return at + 30;
+                               }},
+                      SeekCase{"skip_backward", 45, [](CESVMediaPlayer& p) { p.SkipBackward(1); },
+                               [](int at) {
+                                   return at - 30;
+                               }},
+                      SeekCase{"seek_time", 21, [](CESVMediaPlayer& p) { p.SeekTime(1700); },
+                               [](int) {
+                                   return 51;
+                               }},
+                      SeekCase{"seek_key_frame", 21, [](CESVMediaPlayer& p) { p.SeekTime(1000); },
+                               [](int) {
+                                   return 30;
+                               }},
+                      SeekCase{"seek_start", 30, [](CESVMediaPlayer& p) { p.SeekTime(0); },
+                               [](int) {
+                                   return 0;
+                               }},
+                      SeekCase{"skip_before_start", 30,
+                               [](CESVMediaPlayer& p) { p.SkipBackward(10); },
+                               [](int) {
+                                   return 0;
+                               }}),
+    [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTest, NonKeyFirstFrameShowsNothingUntilTheKeyFrame)
+{
+    recgen::RecordingOptions options = smallOptions(1500);
+    options.nonKeyFirstFrame = true;
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("nonkey.avi", options, &summary);
+    ASSERT_FALSE(summary.frontKeyFrames.empty());
+    const int firstKey = summary.frontKeyFrames.front();
+    ASSERT_GT(firstKey, 0);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(1));
+    ASSERT_TRUE(waitStopped());
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0] - firstKey));
+    ASSERT_TRUE(waitFor([&] { return !player.audioPending(); }));
+    EXPECT_EQ(static_cast<int64_t>(player.audioOutput()->bytesPlayed()),
+              summary.pcmBytesAfterFirstKey);
+    std::lock_guard<std::mutex> lock(text.mutex);
+    EXPECT_EQ(text.lines.size(), summary.textLines.size());
+}
+
+TEST_F(PlayerTest, FewerFramesThanTheReserveAreAllShown)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("short.avi", smallOptions(400), &summary);
+    ASSERT_LT(summary.frameCount[0], CESVMediaPlayer::kReserveFrames);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(summary.frameCount[0]));
+    ASSERT_TRUE(waitStopped());
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
+    EXPECT_EQ(rear.count(), summary.frameCount[1]);
+}
+
+TEST_F(PlayerTest, UnreadableFileStopsThePlayer)
+{
+    const std::string good = makeRecording("good.avi", smallOptions(3000));
+    const std::string garbage = scratchDir() + "/garbage.avi";
+    std::ofstream(garbage) << "RIFF\x10\0\0\0AVI nothing here";
+    for (const std::string& bad : {garbage, scratchDir() + "/missing.avi"}) {
+        SCOPED_TRACE(bad);
+        openAndPlay(player, good);
+        ASSERT_TRUE(waitFrame(25));
+        MediaInfo info;
+        EXPECT_FALSE(player.ReadIndex(bad, &info));
+        EXPECT_TRUE(player.Open(bad, &info));
+        ASSERT_TRUE(waitStopped());
+        const int shown = front.count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(front.count(), shown);
+        EXPECT_EQ(player.GetDuration(), 0);
+        EXPECT_FALSE(player.Capture(0, scratchDir() + "/none.jpg"));
+    }
+}
+
+TEST_F(PlayerTest, SecondOpenWhilePlayingSwitchesFiles)
+{
+    recgen::RecordingSummary first;
+    recgen::RecordingSummary second;
+    const std::string a = makeRecording("first.avi", smallOptions(3000), &first);
+    const std::string b = makeRecording("second.avi", smallOptions(1000, false), &second);
+    openAndPlay(player, a);
+    ASSERT_TRUE(waitFrame(30));
+    MediaInfo info;
+    ASSERT_TRUE(player.ReadIndex(b, &info));
+    player.Open(b, &info);
+    EXPECT_EQ(player.GetChannelCount(), 1);
+    EXPECT_EQ(player.GetDuration(), 1000);
+    const int rearBefore = rear.count();
+    ASSERT_TRUE(waitStopped());
+    const std::vector<int> frames = front.frames();
+    ASSERT_GE(frames.size(), static_cast<size_t>(second.frameCount[0]));
+    const std::vector<int> tail(frames.end() - second.frameCount[0], frames.end());
+    EXPECT_EQ(tail, countingFrom(1, second.frameCount[0]));
+    EXPECT_EQ(rear.count(), rearBefore);
+}
+
+TEST_F(PlayerTest, CaptureWritesCodedSizeWhilePausedAndFailsWhenStopped)
+{
+    const std::string path = makeRecording("capture.avi", smallOptions(2000));
+    const std::string frontJpeg = scratchDir() + "/capture_front.jpg";
+    const std::string rearJpeg = scratchDir() + "/capture_rear.jpg";
+    std::filesystem::remove(frontJpeg);
+    EXPECT_FALSE(player.Capture(0, frontJpeg)); // stopped, nothing open
+    player.SetMirror(0, true);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(25));
+    player.Pause();
+    ASSERT_TRUE(waitFor([&] { return player.GetState() == kStatePaused; }));
+    ASSERT_TRUE(player.Capture(0, frontJpeg));
+    ASSERT_TRUE(player.Capture(7, rearJpeg)); // any channel above 0 is the rear
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(jpegSize(frontJpeg, width, height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 180);
+    ASSERT_TRUE(jpegSize(rearJpeg, width, height));
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 90);
+    EXPECT_FALSE(player.Capture(0, scratchDir() + "/no/such/dir/x.jpg"));
+
+    player.Close();
+    EXPECT_EQ(player.GetState(), kStateStopped);
+    EXPECT_FALSE(player.Capture(0, frontJpeg + ".2"));
+    EXPECT_FALSE(std::filesystem::exists(frontJpeg + ".2"));
+}
+
+TEST_F(PlayerTest, HiddenTargetDecodesNothingAndResumesAtAKeyFrame)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("hidden.avi", smallOptions(3000), &summary);
+    rear.setSize(0, 0);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(35));
+    EXPECT_EQ(rear.count(), 0);
+    rear.setSize(80, 45);
+    ASSERT_TRUE(waitStopped());
+    // Shown again from the rear key frame at 60 at the latest: only whole
+    // pictures, never a broken reference chain.
+    const int shown = rear.count();
+    EXPECT_TRUE(
+        std::any_of(summary.rearKeyFrames.begin(), summary.rearKeyFrames.end(),
+                    [&](int key) { return key > 0 && shown == summary.frameCount[1] - key; }))
+        << shown << " rear pictures after the pane came back";
+}

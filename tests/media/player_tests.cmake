@@ -1,0 +1,18 @@
+# Player and sound output tests. The players play in real time on SDL's
+# dummy driver, so the recordings are kept to a few seconds at 320x180.
+trailview_add_gtest(test_audio
+  SOURCES audio_test.cpp
+  LIBS trailview_media
+  LABELS media threads)
+trailview_add_gtest(test_audio_disk
+  SOURCES audio_disk_test.cpp
+  LIBS trailview_media
+  LABELS media threads)
+trailview_add_gtest(test_player
+  SOURCES player_test.cpp
+  LIBS trailview_media trailview_recgen
+  LABELS media threads)
+trailview_add_gtest(test_player_stress
+  SOURCES player_stress_test.cpp
+  LIBS trailview_media trailview_recgen
+  LABELS media threads)
