@@ -3,6 +3,7 @@
 // shown, heard and delivered.
 
 #include "CliCommand.h"
+#include "CliJson.h"
 #include "ESVMediaPlayer.h"
 #include "FrameTarget.h"
 #include "WaveBox.h"
@@ -75,24 +76,6 @@ bool parseInt(const std::string& text, long& value)
     char* end = nullptr;
     value = std::strtol(text.c_str(), &end, 10);
     return !text.empty() && end && *end == '\0';
-}
-
-std::string jsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 int runPlay(const std::vector<std::string>& args)
