@@ -5,6 +5,7 @@
 #include "WaveBox.h"
 #include "player_support.h"
 
+#include <cstring>
 #include <fstream>
 #include <turbojpeg.h>
 
@@ -357,4 +358,69 @@ TEST_F(PlayerTest, HiddenTargetDecodesNothingAndResumesAtAKeyFrame)
         std::any_of(summary.rearKeyFrames.begin(), summary.rearKeyFrames.end(),
                     [&](int key) { return key > 0 && shown == summary.frameCount[1] - key; }))
         << shown << " rear pictures after the pane came back";
+}
+
+namespace
+{
+uint32_t readLe32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+void writeLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// Puts a chunk too large for the player's read buffer in front of chunk
+// `before`, keeping the sizes and the index right.
+void insertOversizeChunk(const std::string& path, const recgen::RecordingSummary& summary,
+                         size_t before, uint32_t payloadBytes)
+{
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = size_t(summary.chunks[before].offset);
+    std::vector<uint8_t> chunk(8 + payloadBytes, 0x5A);
+    std::memcpy(chunk.data(), "02tx", 4);
+    writeLe32(chunk, 4, payloadBytes);
+    const uint32_t added = uint32_t(chunk.size());
+    const size_t movi = size_t(summary.moviListType);
+    const uint32_t moviSize = readLe32(bytes, movi - 4);
+    const size_t indexAt = movi + moviSize;
+    ASSERT_EQ(std::memcmp(bytes.data() + indexAt, "idx1", 4), 0);
+    const uint32_t entries = readLe32(bytes, indexAt + 4) / 16;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = indexAt + 8 + size_t(i) * 16;
+        const uint32_t offset = readLe32(bytes, entry + 8);
+        if (movi + offset >= at)
+            writeLe32(bytes, entry + 8, offset + added);
+    }
+    writeLe32(bytes, 4, readLe32(bytes, 4) + added);
+    writeLe32(bytes, movi - 4, moviSize + added);
+    bytes.insert(bytes.begin() + long(at), chunk.begin(), chunk.end());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+}
+} // namespace
+
+TEST_F(PlayerTest, ChunkTooLargeForTheBufferIsSkippedNotTakenForTheEnd)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("oversize.avi", smallOptions(1500), &summary);
+    // First in the data list, where nothing is queued yet: taking the failed
+    // read for the end of the data would stop before the first picture.
+    const size_t before = 0;
+    insertOversizeChunk(path, summary, before, CESVMediaPlayer::kReadBufferBytes + 1000);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(1));
+    ASSERT_TRUE(waitStopped());
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
+    EXPECT_EQ(rear.count(), summary.frameCount[1]);
+    std::lock_guard<std::mutex> lock(text.mutex);
+    EXPECT_EQ(text.lines.size(), summary.textLines.size());
 }
