@@ -13,7 +13,12 @@ bool initSdlAudio()
 {
     static std::once_flag once;
     static bool ok = false;
-    std::call_once(once, [] { ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    std::call_once(once, [] {
+        // The engine only plays sound: Ctrl-C and SIGTERM stay with the
+        // program instead of becoming SDL quit events nobody reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    });
     return ok;
 }
 
