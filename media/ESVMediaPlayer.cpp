@@ -341,8 +341,10 @@ bool CESVMediaPlayer::Step()
         if (id[2] == 'd' && id[3] == 'c') {
             const int stream = streamNumber(id);
             if (m_waitKeyFrame) {
+                // Dropped. The loop goes on under the lock; it still
+                // leaves as soon as the running flag is cleared.
                 if (stream != 0 || !IsKeyFrame(payload, size))
-                    return true;
+                    continue;
                 m_packets.clear();
                 m_queuedFrontCount = 0;
                 m_buffering = true;
@@ -353,22 +355,20 @@ bool CESVMediaPlayer::Step()
                 ++m_queuedFrontCount;
                 if (m_buffering) {
                     if (m_queuedFrontCount < kReserveFrames)
-                        return true;
+                        continue;
                     m_buffering = false;
                 }
             } else {
                 m_packets.append(payload, size, 1);
                 if (m_buffering)
-                    return true;
+                    continue;
             }
             if (!showOnePacket())
                 return false;
         } else if (id[2] == 'w' && id[3] == 'b') {
             if (m_waitKeyFrame)
-                return true;
+                continue;
             m_mediaSync.PushPcm(payload, size);
-            if (m_buffering)
-                return true;
         } else if (id[2] == 't' && id[3] == 'x') {
             m_readBuffer[static_cast<size_t>(size)] = 0;
             if (m_textCallback)
@@ -442,7 +442,11 @@ void CESVMediaPlayer::present(int channel, const uint8_t* data, int size)
             return;
         m_decodeWait[channel] = false;
     }
-    FrameImage& image = m_images[channel];
+    // Take turns among a few images: the one the UI still holds is left
+    // alone, and one it has let go is reused without a new allocation.
+    int& next = m_nextImage[channel];
+    FrameImage& image = m_images[channel][next];
+    next = (next + 1) % kImagesPerChannel;
     image.allocate(width, height);
     if (!DecodeToImage(m_decoders[channel], data, size, image))
         return;

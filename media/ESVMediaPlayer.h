@@ -102,7 +102,9 @@ private:
     bool m_buffering = true;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_state{kStateStopped};
-    FrameImage m_images[2];
+    static constexpr int kImagesPerChannel = 3;
+    FrameImage m_images[2][kImagesPerChannel];
+    int m_nextImage[2] = {0, 0};
     std::atomic<int> m_frameRate[2] = {0, 0};
     std::atomic<int> m_durationMs{0};
     std::atomic<int> m_currentFrame{0};

@@ -39,6 +39,10 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
+        // The state the caller has just seen, even if the last poll missed it.
+        const int state = m_player.GetState();
+        if (state != m_states.back())
+            m_states.push_back(state);
     }
     std::vector<int> states()
     {
