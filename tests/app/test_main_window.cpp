@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -577,4 +578,27 @@ TEST(PicturePane, SizeForTheWorkerAndFramesFromAnotherThread)
 
     pane.place(QRect(4, 64, 0, 0)); // collapsing drops the old picture
     EXPECT_TRUE(pane.currentImage().isNull());
+}
+
+TEST_F(Window, HeldLeftButtonFreezesTheRefresh)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* item = new QTreeWidgetItem(window->list());
+    item->setData(5, Qt::UserRole, QByteArray("/card/DRIVING/a"));
+    player->durationMs = 60000;
+    window->OnListDoubleClicked(0);
+    player->state = kStatePlaying;
+    player->positionMs = 5000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(IDC_TIME_CURRENT) == "00:00:05"; }, 2000));
+
+    // Anywhere in the window, not only on the seek bar.
+    QWindow* handle = window->windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, QPoint(300, 600));
+    player->positionMs = 7000;
+    QTest::qWait(350);
+    EXPECT_EQ(label(IDC_TIME_CURRENT), "00:00:05");
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(300, 600));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(IDC_TIME_CURRENT) == "00:00:07"; }, 2000));
 }
