@@ -602,3 +602,34 @@ TEST_F(Window, HeldLeftButtonFreezesTheRefresh)
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, QPoint(300, 600));
     EXPECT_TRUE(QTest::qWaitFor([&] { return label(IDC_TIME_CURRENT) == "00:00:07"; }, 2000));
 }
+
+TEST_F(Window, SpeedFollowsTheLatestValidFix)
+{
+    open();
+    auto* item = new QTreeWidgetItem(window->list());
+    item->setData(5, Qt::UserRole, QByteArray("/card/DRIVING/a"));
+    player->durationMs = 60000;
+    window->OnListDoubleClicked(0);
+    player->state = kStatePlaying;
+    player->positionMs = 3000;
+    EXPECT_EQ(label(IDC_SPEED), "Km/h"); // no fix yet: untouched
+    window->UpdatePosition();
+    EXPECT_EQ(label(IDC_SPEED), "Km/h");
+
+    auto feed = [&](const std::string& line) {
+        window->OnSensorLine(line.c_str(), static_cast<int>(line.size()), player->positionMs);
+    };
+    // 10 knots = 18.52 km/h, shown truncated.
+    feed("G$GPRMC,003012.00,A,3733.9629,N,12658.6758,E,10.0,90.0,120524,,,A*00");
+    window->UpdatePosition();
+    EXPECT_EQ(label(IDC_SPEED), "18Km/h");
+    // A fix that is not valid leaves the last speed.
+    feed("G$GPRMC,003013.00,V,3733.9629,N,12658.6758,E,50.0,90.0,120524,,,N*00");
+    window->UpdatePosition();
+    EXPECT_EQ(label(IDC_SPEED), "18Km/h");
+
+    // A new recording starts with empty sensor data; the label keeps its text.
+    window->OnListDoubleClicked(0);
+    EXPECT_EQ(window->textData().gpsCount(), 0u);
+    EXPECT_EQ(label(IDC_SPEED), "18Km/h");
+}
