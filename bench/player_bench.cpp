@@ -175,6 +175,13 @@ int main(int argc, char** argv)
                     floor.cpuSeconds, floor.wallSeconds, double(floor.maxRssKb) / 1024.0);
         std::printf("CPU ratio player / ffmpeg floor: %.2f (goal <= 1.3)\n",
                     ours.cpuSeconds / floor.cpuSeconds);
+        // ffmpeg's default picks one video stream; the player decodes both.
+        const ChildUsage both = runChild({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map",
+                                          "0:v", "-map", "0:a", "-f", "null", "-"});
+        if (both.ok)
+            std::printf("ffmpeg decoding both video streams: %.2f CPU s; ratio player / that: "
+                        "%.2f\n",
+                        both.cpuSeconds, ours.cpuSeconds / both.cpuSeconds);
     } else {
         std::printf("ffmpeg floor: not available\n");
     }

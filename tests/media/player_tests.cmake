@@ -16,3 +16,11 @@ trailview_add_gtest(test_player_stress
   SOURCES player_stress_test.cpp
   LIBS trailview_media trailview_recgen
   LABELS media threads)
+if(TARGET trailview-cli)
+  trailview_add_gtest(test_player_cli
+    SOURCES player_cli_test.cpp
+    LIBS trailview_recgen
+    LABELS media)
+  target_compile_definitions(test_player_cli PRIVATE TRAILVIEW_CLI="$<TARGET_FILE:trailview-cli>")
+  add_dependencies(test_player_cli trailview-cli)
+endif()

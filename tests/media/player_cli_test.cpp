@@ -1,0 +1,116 @@
+// trailview-cli play on generated recordings: the summary reports what the
+// real player showed, delivered and played.
+#include "RecordingWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+CliRun play(const std::string& arguments)
+{
+    CliRun run;
+    const std::string command = std::string(TRAILVIEW_CLI) + " play " + arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        run.out.append(buf, n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::string field(const std::string& json, const std::string& key)
+{
+    std::smatch m;
+    const std::regex re("\"" + key + "\": (\\[[^\\]]*\\]|[^,}]+)");
+    return std::regex_search(json, m, re) ? std::string(m[1]) : std::string();
+}
+
+fs::path scratchDir()
+{
+    const char* env = std::getenv("TRAILVIEW_TEST_TMP");
+    fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "trailview-play-cli";
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string makeRecording(const std::string& name, recgen::RecordingSummary& summary)
+{
+    recgen::RecordingOptions options;
+    options.durationMs = 2000;
+    options.frontWidth = 320;
+    options.frontHeight = 180;
+    options.rear = true;
+    options.rearWidth = 160;
+    options.rearHeight = 90;
+    const std::string path = (scratchDir() / name).string();
+    std::string error;
+    EXPECT_TRUE(recgen::writeRecording(path, options, &summary, &error)) << error;
+    return path;
+}
+
+} // namespace
+
+TEST(PlayCommand, SummaryOfAWholeRecording)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("whole.avi", summary);
+    const CliRun run = play("'" + path + "' --json");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(field(run.out, "state_sequence"), "[\"stopped\", \"playing\", \"stopped\"]");
+    EXPECT_EQ(field(run.out, "position_ms"), "2000");
+    EXPECT_EQ(field(run.out, "duration_ms"), "2000");
+    EXPECT_EQ(field(run.out, "frames_shown"), "[" + std::to_string(summary.frameCount[0]) + ", " +
+                                                  std::to_string(summary.frameCount[1]) + "]");
+    EXPECT_EQ(field(run.out, "text_lines"), std::to_string(summary.textLines.size()));
+    EXPECT_EQ(field(run.out, "audio_bytes_played"), std::to_string(summary.pcmBytesAfterFirstKey));
+    EXPECT_EQ(field(run.out, "captured"), "");
+}
+
+TEST(PlayCommand, UntilPausesThereAndCaptures)
+{
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("until.avi", summary);
+    const fs::path jpeg = scratchDir() / "until.jpg";
+    fs::remove(jpeg);
+    const CliRun run =
+        play("'" + path + "' --seek 1000 --until 1500 --capture '" + jpeg.string() + "' --json");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(field(run.out, "state_sequence"), "[\"stopped\", \"playing\", \"paused\"]");
+    const int position = std::atoi(field(run.out, "position_ms").c_str());
+    EXPECT_GE(position, 1500);
+    EXPECT_LT(position, 2000);
+    EXPECT_EQ(field(run.out, "captured"), "true");
+    EXPECT_GT(fs::file_size(jpeg), 0u);
+}
+
+TEST(PlayCommand, UnreadableFileIsBadInput)
+{
+    const fs::path junk = scratchDir() / "junk.avi";
+    {
+        std::FILE* f = std::fopen(junk.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a recording", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(play("'" + junk.string() + "' --json").status, 2);
+    EXPECT_EQ(play("'" + (scratchDir() / "missing.avi").string() + "'").status, 2);
+    EXPECT_EQ(play("--json").status, 2);
+}
