@@ -357,6 +357,15 @@ bool CESVMediaPlayer::Step()
                     if (m_queuedFrontCount < kReserveFrames)
                         continue;
                     m_buffering = false;
+                    if (m_seeking) {
+                        // The sound read with the reserve runs ahead of its
+                        // first picture, which would wait for most of it to
+                        // be played. After a jump that sound is dropped
+                        // instead: the new picture comes at once, and the
+                        // sound goes on from where it would have been.
+                        m_seeking = false;
+                        m_mediaSync.TrimPcm(kSeekSoundBlocks);
+                    }
                 }
             } else {
                 m_packets.append(payload, size, 1);
@@ -474,15 +483,18 @@ void CESVMediaPlayer::SeekFrame(int target)
     m_currentFrame = index;
     m_aviExtractor.SeekTo((*m_frameOffsets)[static_cast<size_t>(index)] & 0x7FFFFFFFu);
     ResetSync();
+    m_seeking = true;
     m_decoders[0].flush();
     m_decoders[1].flush();
     // Sound queued before the jump belongs to the old position.
     m_mediaSync.ClearPcm();
+    m_audio->flush();
 }
 
 void CESVMediaPlayer::ResetSync()
 {
     m_waitKeyFrame = true;
+    m_seeking = false;
     m_decodeWait[0] = true;
     m_decodeWait[1] = true;
     m_packets.clear();

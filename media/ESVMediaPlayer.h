@@ -29,6 +29,9 @@ public:
     static constexpr int kReadBufferBytes = 409600;
     // Front frames held back before the first picture after an open or seek.
     static constexpr int kReserveFrames = 20;
+    // Sound blocks kept when a seek's reserve is full: the device's two
+    // buffers and the one WaitAudio lets wait.
+    static constexpr int kSeekSoundBlocks = 3;
 
     // audio: the sound output to use, or null for one of the player's own.
     explicit CESVMediaPlayer(VAudio* audio = nullptr);
@@ -115,6 +118,8 @@ private:
     std::shared_ptr<const std::vector<uint32_t>> m_frameOffsets;
     // Reading waits for a front key frame after an open or seek.
     bool m_waitKeyFrame = true;
+    // Set by a seek until its reserve is full (see Step).
+    bool m_seeking = false;
     // A channel's decoder waits for a key frame after packets it skipped.
     bool m_decodeWait[2] = {true, true};
     CSync m_lock{"none"};

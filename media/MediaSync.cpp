@@ -82,6 +82,16 @@ void CMediaSync::ClearPcm()
     m_changed.notify_all();
 }
 
+void CMediaSync::TrimPcm(int keep)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (static_cast<int>(m_queue.size()) > std::max(keep, 0))
+            m_queue.pop_front();
+    }
+    m_changed.notify_all();
+}
+
 void CMediaSync::setHold(bool hold)
 {
     {

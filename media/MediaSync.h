@@ -36,6 +36,8 @@ public:
     // turns false (wakeWaiters must follow such a change).
     void WaitAudio(const std::atomic<bool>& keepWaiting);
     void ClearPcm();
+    // Drops all but the newest `keep` blocks.
+    void TrimPcm(int keep);
     // Stops passing blocks on (the queue keeps them) until released.
     void setHold(bool hold);
     // Makes WaitAudio look at its flag again.

@@ -46,6 +46,13 @@ TEST(MediaSync, QueuesBlocksInOrderCutToOnePacket)
     sync.PushPcm(block(10, 3).data(), 10);
     sync.ClearPcm();
     EXPECT_FALSE(sync.PopPcm(out.data(), length));
+    // Trimming keeps the newest blocks.
+    for (uint8_t i = 0; i < 5; ++i)
+        sync.PushPcm(block(10, i).data(), 10);
+    sync.TrimPcm(3);
+    EXPECT_EQ(sync.queuedCount(), 3);
+    ASSERT_TRUE(sync.PopPcm(out.data(), length));
+    EXPECT_EQ(out[0], 2);
 }
 
 TEST(MediaSync, WaitAudioReturnsAtOneBlockOrWhenReleased)
