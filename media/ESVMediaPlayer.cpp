@@ -357,15 +357,6 @@ bool CESVMediaPlayer::Step()
                     if (m_queuedFrontCount < kReserveFrames)
                         continue;
                     m_buffering = false;
-                    if (m_seeking) {
-                        // The sound read with the reserve runs ahead of its
-                        // first picture, which would wait for most of it to
-                        // be played. After a jump that sound is dropped
-                        // instead: the new picture comes at once, and the
-                        // sound goes on from where it would have been.
-                        m_seeking = false;
-                        m_mediaSync.TrimPcm(kSeekSoundBlocks);
-                    }
                 }
             } else {
                 m_packets.append(payload, size, 1);
@@ -391,10 +382,25 @@ bool CESVMediaPlayer::Step()
     return true;
 }
 
+void CESVMediaPlayer::finishSeekSound()
+{
+    // The sound read with a seek's reserve runs ahead of its first picture,
+    // which would wait for most of it to be played. It is dropped instead,
+    // down to what the device and WaitAudio hold in steady playback: the new
+    // picture comes at once and the sound goes on from where it would be.
+    m_seeking = false;
+    m_mediaSync.TrimPcm(kSeekSoundBlocks);
+    m_audio->flush();
+    if (m_running.load())
+        m_mediaSync.setHold(false);
+}
+
 bool CESVMediaPlayer::showOnePacket()
 {
     int size = 0;
     int channel = 0;
+    if (m_seeking)
+        finishSeekSound();
     if (m_packets.isEmpty())
         return false;
     if (!m_packets.takeOldest(m_decodeBuffer.data(), kReadBufferBytes, size, channel))
@@ -483,10 +489,12 @@ void CESVMediaPlayer::SeekFrame(int target)
     m_currentFrame = index;
     m_aviExtractor.SeekTo((*m_frameOffsets)[static_cast<size_t>(index)] & 0x7FFFFFFFu);
     ResetSync();
-    m_seeking = true;
     m_decoders[0].flush();
     m_decoders[1].flush();
-    // Sound queued before the jump belongs to the old position.
+    // Sound queued before the jump belongs to the old position; the new
+    // sound waits in the queue until the reserve is full.
+    m_seeking = true;
+    m_mediaSync.setHold(true);
     m_mediaSync.ClearPcm();
     m_audio->flush();
 }

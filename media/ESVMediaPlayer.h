@@ -88,6 +88,7 @@ private:
     void SeekFrame(int target);
     void ResetSync();
     bool showOnePacket();
+    void finishSeekSound();
     void pace(Pacing& pacing, bool waitForAudio);
     void present(int channel, const uint8_t* data, int size);
     void applyColorAdjust();
