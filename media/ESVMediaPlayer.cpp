@@ -134,6 +134,7 @@ bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
                     m_audio->Open(static_cast<uint32_t>(bits), rate);
                 }
             }
+            m_fileHasAudio = m_aviExtractor.hasAudio();
             m_frameRate[0] = m_aviExtractor.GetFrameRate(0);
             m_frameRate[1] = m_aviExtractor.GetFrameRate(1);
             if (info) {
@@ -432,7 +433,13 @@ void CESVMediaPlayer::pace(Pacing& pacing, bool waitForAudio)
     for (int i = 0; i < pacing.count; ++i)
         sum += pacing.history[i];
     const int average = sum / pacing.count;
-    const int wait = 1000 / frontRateForDivision() - average - 5;
+    // The interval leaves out the previous frame's own wait, so a frame
+    // comes every period less the margin. The margin keeps the picture from
+    // lagging the sound, which then holds it back (WaitAudio); without sound
+    // to do that it would run fast, so the full period is waited.
+    const bool soundPaces = m_fileHasAudio && m_audio->isActive();
+    const int margin = soundPaces ? 5 : 0;
+    const int wait = 1000 / frontRateForDivision() - average - margin;
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     if (waitForAudio)

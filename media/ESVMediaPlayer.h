@@ -126,6 +126,7 @@ private:
     CSync m_lock{"none"};
     int m_queuedFrontCount = 0;
     std::atomic<bool> m_mirror[2] = {false, false};
+    bool m_fileHasAudio = false;
     int m_bitsPerSample = 16;
     int m_sampleRate = 8000;
     TextLineCallback m_textCallback = nullptr;
