@@ -51,7 +51,7 @@ enum class Art {
 };
 enum class State { Normal, Pressed, Disabled };
 
-struct Spec {
+struct BitmapDef {
     int id;
     const char* name;
     int w, h;
@@ -80,7 +80,7 @@ constexpr State N = State::Normal, P = State::Pressed, D = State::Disabled;
         id + 2, base "_disabled", 161, 24, Kind::Tab, Art::None, D, x, y, ko, en, false            \
     }
 
-const Spec kSpecs[] = {
+const BitmapDef kBitmapDefs[] = {
     TRIPLE(417, "folder_all", 65, 24, Kind::Text, Art::None, 906, 38, "전체보기", "All"),
     {420, "slider_thumb", 14, 14, Kind::Thumb, Art::None, N, -1, -1, nullptr, nullptr, false},
     {421, "background", 975, 635, Kind::Background, Art::None, N, 0, 0, nullptr, nullptr, false},
@@ -127,12 +127,12 @@ const Spec kSpecs[] = {
     TRIPLE(502, "restore", 25, 25, Kind::Title, Art::Restore, -1, -1, nullptr, nullptr),
 };
 
-const Spec& specOf(int id)
+const BitmapDef& bitmapDefOf(int id)
 {
-    for (const Spec& s : kSpecs)
+    for (const BitmapDef& s : kBitmapDefs)
         if (s.id == id)
             return s;
-    static const Spec none{};
+    static const BitmapDef none{};
     return none;
 }
 
@@ -384,7 +384,7 @@ QImage keyOut(const QImage& drawn, const QImage& under)
 QImage background();
 
 // What lies under a control on the background.
-QImage underlay(const Spec& s)
+QImage underlay(const BitmapDef& s)
 {
     if (s.x < 0) {
         QImage image(s.w, s.h, QImage::Format_RGB32);
@@ -397,7 +397,7 @@ QImage underlay(const Spec& s)
 
 void drawMark(QPainter& p, QRectF r);
 
-QImage renderControl(const Spec& s, bool korean)
+QImage renderControl(const BitmapDef& s, bool korean)
 {
     const QImage under = underlay(s);
     QImage image = under.copy();
@@ -660,7 +660,7 @@ const std::vector<Bitmap>& bitmaps()
 {
     static const std::vector<Bitmap> list = [] {
         std::vector<Bitmap> out;
-        for (const Spec& s : kSpecs) {
+        for (const BitmapDef& s : kBitmapDefs) {
             const bool trans = s.kind == Kind::Glyph || s.kind == Kind::Title ||
                                s.kind == Kind::Text || s.kind == Kind::Symbol ||
                                s.kind == Kind::Channel || s.kind == Kind::Thumb;
@@ -684,7 +684,7 @@ bool loadFonts()
 
 QImage render(const Bitmap& bitmap, bool korean)
 {
-    const Spec& s = specOf(bitmap.id);
+    const BitmapDef& s = bitmapDefOf(bitmap.id);
     QImage image;
     if (s.kind == Kind::Background)
         image = background();
