@@ -1,5 +1,6 @@
 // trailview-cli decode on generated recordings: every video chunk reaches
 // the decoder and the counts come out per channel.
+#include "CliRun.h"
 #include "RecordingWriter.h"
 
 #include <cstdio>
@@ -8,32 +9,17 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = CliResult;
 
 CliRun runCli(const std::string& arguments)
 {
-    CliRun run;
-    const std::string command = std::string(TRAILVIEW_CLI) + " decode " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        run.out.append(buf, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return RunCliShell("decode " + arguments, true);
 }
 
 // The two numbers of a JSON array field such as "frames": [60, 60].

@@ -1,5 +1,6 @@
 // trailview-cli play on generated recordings: the summary reports what the
 // real player showed, delivered and played.
+#include "CliRun.h"
 #include "RecordingWriter.h"
 
 #include <cstdio>
@@ -8,32 +9,17 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = CliResult;
 
 CliRun play(const std::string& arguments)
 {
-    CliRun run;
-    const std::string command = std::string(TRAILVIEW_CLI) + " play " + arguments + " 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        run.out.append(buf, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return RunCliShell("play " + arguments, false);
 }
 
 std::string field(const std::string& json, const std::string& key)
@@ -72,13 +58,15 @@ TEST(PlayCommand, SummaryOfAWholeRecording)
 {
     recgen::RecordingSummary summary;
     const std::string path = makeRecording("whole.avi", summary);
-    const CliRun run = play("'" + path + "' --json");
+    const CliRun run = play(shellQuoted(path) + " --json");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(field(run.out, "state_sequence"), "[\"stopped\", \"playing\", \"stopped\"]");
     EXPECT_EQ(field(run.out, "position_ms"), "2000");
     EXPECT_EQ(field(run.out, "duration_ms"), "2000");
-    EXPECT_EQ(field(run.out, "frames_shown"), "[" + std::to_string(summary.frameCount[0]) + ", " +
-                                                  std::to_string(summary.frameCount[1]) + "]");
+    std::string framesShown = "[";
+    framesShown +=
+        std::to_string(summary.frameCount[0]) + ", " + std::to_string(summary.frameCount[1]) + "]";
+    EXPECT_EQ(field(run.out, "frames_shown"), framesShown);
     EXPECT_EQ(field(run.out, "text_lines"), std::to_string(summary.textLines.size()));
     EXPECT_EQ(field(run.out, "audio_bytes_played"), std::to_string(summary.pcmBytesAfterFirstKey));
     EXPECT_EQ(field(run.out, "captured"), "");
@@ -90,8 +78,8 @@ TEST(PlayCommand, UntilPausesThereAndCaptures)
     const std::string path = makeRecording("until.avi", summary);
     const fs::path jpeg = scratchDir() / "until.jpg";
     fs::remove(jpeg);
-    const CliRun run =
-        play("'" + path + "' --seek 1000 --until 1500 --capture '" + jpeg.string() + "' --json");
+    const CliRun run = play(shellQuoted(path) + " --seek 1000 --until 1500 --capture " +
+                            shellQuoted(jpeg.string()) + " --json");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(field(run.out, "state_sequence"), "[\"stopped\", \"playing\", \"paused\"]");
     const int position = std::atoi(field(run.out, "position_ms").c_str());
@@ -110,7 +98,7 @@ TEST(PlayCommand, UnreadableFileIsBadInput)
         std::fputs("not a recording", f);
         std::fclose(f);
     }
-    EXPECT_EQ(play("'" + junk.string() + "' --json").status, 2);
-    EXPECT_EQ(play("'" + (scratchDir() / "missing.avi").string() + "'").status, 2);
+    EXPECT_EQ(play(shellQuoted(junk.string()) + " --json").status, 2);
+    EXPECT_EQ(play(shellQuoted((scratchDir() / "missing.avi").string())).status, 2);
     EXPECT_EQ(play("--json").status, 2);
 }

@@ -19,8 +19,7 @@ trailview_add_gtest(test_player_stress
 if(TARGET trailview-cli)
   trailview_add_gtest(test_player_cli
     SOURCES player_cli_test.cpp
-    LIBS trailview_recgen
+    LIBS trailview_recgen trailview_test_cli
     LABELS media)
-  target_compile_definitions(test_player_cli PRIVATE TRAILVIEW_CLI="$<TARGET_FILE:trailview-cli>")
   add_dependencies(test_player_cli trailview-cli)
 endif()

@@ -15,17 +15,21 @@ struct CliResult {
 inline std::string shellQuoted(const std::string& s)
 {
     std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    q += '\'';
+    return q;
 }
 
+// Runs trailview-cli with an argument text as a shell would split it.
 // stderr is merged into out only when mergeErrors is set.
-inline CliResult RunCli(const std::vector<std::string>& args, bool mergeErrors = false)
+inline CliResult RunCliShell(const std::string& arguments, bool mergeErrors = false)
 {
-    std::string command = shellQuoted(TRAILVIEW_CLI_PATH);
-    for (const std::string& a : args)
-        command += " " + shellQuoted(a);
+    std::string command = shellQuoted(TRAILVIEW_CLI_PATH) + " " + arguments;
     command += mergeErrors ? " 2>&1" : " 2>/dev/null";
     CliResult result;
     std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -39,4 +43,15 @@ inline CliResult RunCli(const std::vector<std::string>& args, bool mergeErrors =
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     return result;
+}
+
+inline CliResult RunCli(const std::vector<std::string>& args, bool mergeErrors = false)
+{
+    std::string arguments;
+    for (const std::string& a : args) {
+        if (!arguments.empty())
+            arguments += ' ';
+        arguments += shellQuoted(a);
+    }
+    return RunCliShell(arguments, mergeErrors);
 }
