@@ -154,8 +154,12 @@ Built build(const Layout& layout)
 
 Bytes videoPayload(uint8_t nal, size_t size)
 {
-    Bytes p{0, 0, 0, 1, nal};
-    p.resize(std::max<size_t>(size, p.size()), 0xAB);
+    // Built at its final size: growing a 5-byte vector trips GCC 12's
+    // -Warray-bounds false positive at -O2.
+    Bytes p(std::max<size_t>(size, 5), 0xAB);
+    p[0] = p[1] = p[2] = 0;
+    p[3] = 1;
+    p[4] = nal;
     return p;
 }
 
