@@ -115,16 +115,8 @@ void CZivezoRidaraDlg::GoToNextRecording()
 {
     if (m_currentRow > 0) {
         const int r = m_currentRow - 1;
-        if (r < rowCount()) {
-            m_currentRow = r;
-            const std::string path = rowPath(r);
-            if (!path.empty()) {
-                selectRow(r);
-                if (OpenAndPlay(path))
-                    m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
-                m_listFilename->viewport()->update();
-            }
-        }
+        if (r < rowCount())
+            stepToRow(r);
     } else {
         OnStop();
     }
@@ -133,18 +125,22 @@ void CZivezoRidaraDlg::GoToNextRecording()
 void CZivezoRidaraDlg::GoToPreviousRecording()
 {
     const int r = m_currentRow + 1;
-    if (r < rowCount()) {
-        m_currentRow = r;
-        const std::string path = rowPath(r);
-        if (!path.empty()) {
-            selectRow(r);
-            if (OpenAndPlay(path))
-                m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
-            m_listFilename->viewport()->update();
-        }
-    } else {
+    if (r < rowCount())
+        stepToRow(r);
+    else
         OnStop();
-    }
+}
+
+void CZivezoRidaraDlg::stepToRow(int r)
+{
+    m_currentRow = r;
+    const std::string path = rowPath(r);
+    if (path.empty())
+        return;
+    selectRow(r);
+    if (OpenAndPlay(path))
+        m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
+    m_listFilename->viewport()->update();
 }
 
 void CZivezoRidaraDlg::OnListDoubleClicked(int row)

@@ -166,6 +166,8 @@ public:
     std::string rowPath(int row) const;
     int rowCount() const;
     void selectRow(int row);
+    // PRE/NEXT: make row r current and open it when it holds a path.
+    void stepToRow(int r);
 
     // View model and state (read by the view commands built on this window).
     int m_viewMode = 1;
