@@ -147,17 +147,27 @@ int32_t CAVIExtractor::Open(const std::string& path)
     return fail();
 }
 
+bool CAVIExtractor::readChunkHeader(int64_t pos, int64_t end, uint8_t* id, uint32_t& size,
+                                    int64_t& chunkEnd)
+{
+    uint8_t h[8];
+    if (!readAt(pos, h, sizeof h))
+        return false;
+    std::memcpy(id, h, 4);
+    size = le32(h + 4);
+    chunkEnd = pos + 8 + static_cast<int64_t>(size);
+    return chunkEnd <= end;
+}
+
 bool CAVIExtractor::parseHeaderList(int64_t begin, int64_t end)
 {
     bool haveMainHeader = false;
     int64_t pos = begin;
     while (pos + 8 <= end) {
         uint8_t h[12];
-        if (!readAt(pos, h, 8))
-            return false;
-        const uint32_t size = le32(h + 4);
-        const int64_t chunkEnd = pos + 8 + static_cast<int64_t>(size);
-        if (chunkEnd > end)
+        uint32_t size = 0;
+        int64_t chunkEnd = 0;
+        if (!readChunkHeader(pos, end, h, size, chunkEnd))
             return false;
         if (isId(h, "LIST")) {
             if (size < 4 || !readAt(pos + 8, h + 8, 4))
@@ -184,11 +194,9 @@ bool CAVIExtractor::parseStreamList(int64_t begin, int64_t end)
     int64_t pos = begin;
     while (pos + 8 <= end) {
         uint8_t h[8];
-        if (!readAt(pos, h, 8))
-            return false;
-        const uint32_t size = le32(h + 4);
-        const int64_t chunkEnd = pos + 8 + static_cast<int64_t>(size);
-        if (chunkEnd > end)
+        uint32_t size = 0;
+        int64_t chunkEnd = 0;
+        if (!readChunkHeader(pos, end, h, size, chunkEnd))
             return false;
         if (!isId(h, "JUNK")) {
             if (seen == 0) {

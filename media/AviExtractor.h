@@ -92,6 +92,9 @@ public:
     // Reads n bytes at an absolute offset (moves the file position); false
     // when they are not all there.
     bool readAt(int64_t offset, void* buffer, size_t n);
+    // Reads the 8-byte header of the chunk at pos (id into id[0..3]); false
+    // when it cannot be read or the chunk runs past end.
+    bool readChunkHeader(int64_t pos, int64_t end, uint8_t* id, uint32_t& size, int64_t& chunkEnd);
 
     bool isOpen() const { return m_file != nullptr; }
     int videoStreamCount() const { return m_videoStreamCount; }

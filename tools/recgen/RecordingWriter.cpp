@@ -25,10 +25,21 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kSampleRate = 8000;
 constexpr int kPcmBlockSamples = 800; // 100 ms per audio chunk
 
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 void setError(std::string* error, const std::string& text)
 {
     if (error)
         *error = text;
+}
+
+// Opens path for writing; null (with the reason in error) when it can't.
+FilePtr createFile(const std::string& path, std::string* error)
+{
+    FilePtr file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file)
+        setError(error, "cannot create " + path);
+    return file;
 }
 
 // --- Picture content --------------------------------------------------------
@@ -531,12 +542,9 @@ bool writeRecording(const std::string& path, const RecordingOptions& o, Recordin
     if (o.rear && !rear.open(o.rearWidth, o.rearHeight, error))
         return false;
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) {
-        setError(error, "cannot create " + path);
+    FilePtr file = createFile(path, error);
+    if (!file)
         return false;
-    }
     AviFile f(file.get());
     RecordingSummary s;
     s.path = path;
@@ -812,12 +820,9 @@ bool writeElementaryStream(const std::string& path, const RecordingOptions& o, s
     Camera front(0, o);
     if (!front.open(o.frontWidth, o.frontHeight, error))
         return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) {
-        setError(error, "cannot create " + path);
+    FilePtr file = createFile(path, error);
+    if (!file)
         return false;
-    }
     for (int i = 0; i < frames; ++i) {
         AccessUnit au;
         int number = 0;
