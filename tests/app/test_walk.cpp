@@ -144,7 +144,8 @@ TEST_F(Walk, FirstSessionOnTheDemoCard)
     window.hooks.runSettingDialog = [&](CSettingDlg& dialog) {
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        EXPECT_EQ(window.player()->GetState(), kStatePaused);
+        // The worker reports the pause on its next pass.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.player()->GetState() == kStatePaused; }));
         shoot("08-settings.png");
         auto* driving = dialog.findChild<QComboBox*>("ctl1173");
         auto* user = dialog.findChild<QComboBox*>("ctl1178");
