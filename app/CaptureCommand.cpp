@@ -1,6 +1,6 @@
-#include "CaptureCommand.h"
+#include "app/CaptureCommand.h"
 
-#include "MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "KeyCommands.h"
+#include "app/KeyCommands.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StringTable.h"
+#include "app/StringTable.h"
 
 #include <QLocale>
 

@@ -1,11 +1,11 @@
 // The main window's capture and recorder-settings commands.
 
-#include "CaptureCommand.h"
-#include "CardLayout.h"
-#include "MediaPlayer.h"
-#include "SettingDlg.h"
-#include "StringTable.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/CaptureCommand.h"
+#include "app/StringTable.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "config/SettingDlg.h"
+#include "library/CardLayout.h"
+#include "media/MediaPlayer.h"
 
 #include <QFile>
 #include <QFileDialog>

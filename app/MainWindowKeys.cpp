@@ -2,9 +2,9 @@
 // here and goes no further, so Escape does not close the window, Tab does
 // not move the focus and the arrows do not move the list selection.
 
-#include "BitmapSlider.h"
-#include "KeyCommands.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/KeyCommands.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "ui/BitmapSlider.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // The recording list of the main window: folder buttons, view-all and OPEN.
-#include "CardLayout.h"
-#include "RecordingList.h"
-#include "StringTable.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/StringTable.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "library/CardLayout.h"
+#include "library/RecordingList.h"
 
 #include <QFile>
 #include <QTreeWidget>

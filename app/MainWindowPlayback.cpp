@@ -1,12 +1,12 @@
 // Playback commands and the 100 ms position refresh of the main window.
-#include "AviExtractor.h"
-#include "BitmapSlider.h"
-#include "GraphStatic.h"
-#include "MapView.h"
-#include "MediaPlayer.h"
-#include "PicturePane.h"
-#include "SkinButton.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/PicturePane.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "media/AviExtractor.h"
+#include "media/MediaPlayer.h"
+#include "sensors/GraphStatic.h"
+#include "sensors/MapView.h"
+#include "ui/BitmapSlider.h"
+#include "ui/SkinButton.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

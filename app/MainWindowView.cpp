@@ -1,10 +1,10 @@
 // The main window's view commands: moving the pictures and the map between
 // the two panes, full screen and back, and the zoom window.
 
-#include "MediaPlayer.h"
-#include "ViewSwitching.h"
-#include "ZivezoRidaraDlg.h"
-#include "ZoomDlg.h"
+#include "app/ViewSwitching.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "media/MediaPlayer.h"
+#include "ui/ZoomDlg.h"
 
 #include <QAbstractButton>
 #include <QLabel>

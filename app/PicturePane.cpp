@@ -1,4 +1,4 @@
-#include "PicturePane.h"
+#include "app/PicturePane.h"
 
 #include <QMetaObject>
 #include <QPainter>

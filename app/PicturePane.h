@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameTarget.h"
+#include "media/FrameTarget.h"
 
 #include <QImage>
 #include <QWidget>

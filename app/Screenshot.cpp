@@ -2,9 +2,9 @@
 // card, plays one row of DRIVING for a while and saves what the screen shows
 // of the window. For the README's picture; run it under a real X server
 // (xvfb-run -a).
-#include "CardLayout.h"
-#include "ZivezoRidaraApp.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/ZivezoRidaraApp.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "library/CardLayout.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ViewSwitching.h"
+#include "app/ViewSwitching.h"
 
 ViewPlaces ChangeView(ViewPlaces v, int channelCount)
 {

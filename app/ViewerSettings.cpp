@@ -1,6 +1,6 @@
-#include "ViewerSettings.h"
+#include "app/ViewerSettings.h"
 
-#include "Profile.h"
+#include "config/Profile.h"
 
 #include <cstdio>
 #include <cstdlib>

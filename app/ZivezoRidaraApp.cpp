@@ -1,7 +1,7 @@
-#include "ZivezoRidaraApp.h"
+#include "app/ZivezoRidaraApp.h"
 
-#include "CardLayout.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "library/CardLayout.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MediaPlayer.h"
-#include "SensorRecords.h"
+#include "media/MediaPlayer.h"
+#include "sensors/SensorRecords.h"
 
 #include <QHash>
 #include <QImage>

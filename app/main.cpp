@@ -1,5 +1,5 @@
-#include "ZivezoRidaraApp.h"
-#include "ZoomDlg.h"
+#include "app/ZivezoRidaraApp.h"
+#include "ui/ZoomDlg.h"
 
 #include <QStringList>
 #include <cstdio>

@@ -5,8 +5,8 @@
 // Prints frames per second and the ratio ours / plain (1.0: no overhead).
 //
 // usage: bench-decode [SECONDS] [ROUNDS]
-#include "H264Decoder.h"
-#include "decoder_h264_stream.h"
+#include "media/H264Decoder.h"
+#include "tests/media/decoder_h264_stream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -2,7 +2,7 @@
 // every sample again once per second of play. Measures that rebuild, with
 // the image brought up to date once at the end (as the next paint does),
 // against the same rebuild drawing the image after every value.
-#include "GraphStatic.h"
+#include "sensors/GraphStatic.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

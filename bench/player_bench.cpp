@@ -10,10 +10,10 @@
 //
 // usage: bench-player [SECONDS] [RECORDING]
 // The recording is generated (and kept for later runs) when not given.
-#include "ESVMediaPlayer.h"
-#include "FrameTarget.h"
-#include "RecordingWriter.h"
-#include "WaveBox.h"
+#include "media/ESVMediaPlayer.h"
+#include "media/FrameTarget.h"
+#include "media/WaveBox.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <algorithm>
 #include <atomic>

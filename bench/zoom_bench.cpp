@@ -3,7 +3,7 @@
 // screen grab gives it. Needs an X server:
 //   xvfb-run -a -s "-screen 0 3840x2160x24" env QT_QPA_PLATFORM=xcb bench-zoom
 
-#include "ZoomDlg.h"
+#include "ui/ZoomDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

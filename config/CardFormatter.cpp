@@ -1,4 +1,4 @@
-#include "CardFormatter.h"
+#include "config/CardFormatter.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

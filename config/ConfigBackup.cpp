@@ -1,7 +1,7 @@
-#include "ConfigBackup.h"
+#include "config/ConfigBackup.h"
 
-#include "CardLayout.h"
-#include "Profile.h"
+#include "config/Profile.h"
+#include "library/CardLayout.h"
 
 bool ConfigBackup::backUp(const std::string& cardConfigPath, const std::string& backupPath,
                           std::string* error)

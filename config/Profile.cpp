@@ -1,4 +1,4 @@
-#include "Profile.h"
+#include "config/Profile.h"
 
 #include <cerrno>
 #include <cstdio>

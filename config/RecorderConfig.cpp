@@ -1,6 +1,6 @@
-#include "RecorderConfig.h"
+#include "config/RecorderConfig.h"
 
-#include "Profile.h"
+#include "config/Profile.h"
 
 #include <charconv>
 #include <climits>

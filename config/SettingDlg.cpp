@@ -1,9 +1,9 @@
-#include "SettingDlg.h"
+#include "config/SettingDlg.h"
 
-#include "CardFormatter.h"
-#include "CardLayout.h"
-#include "ConfigBackup.h"
-#include "StringTable.h"
+#include "app/StringTable.h"
+#include "config/CardFormatter.h"
+#include "config/ConfigBackup.h"
+#include "library/CardLayout.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // through the configuration model, sets the recorder's clock from the
 // computer, and formats the card while keeping that file.
 
-#include "RecorderConfig.h"
+#include "config/RecorderConfig.h"
 
 #include <QDateTime>
 #include <QDialog>

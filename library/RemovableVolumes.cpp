@@ -1,4 +1,4 @@
-#include "RemovableVolumes.h"
+#include "library/RemovableVolumes.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "SelectDriveDlg.h"
+#include "library/SelectDriveDlg.h"
 
-#include "CardLayout.h"
-#include "RemovableVolumes.h"
-#include "StringTable.h"
+#include "app/StringTable.h"
+#include "library/CardLayout.h"
+#include "library/RemovableVolumes.h"
 
 #include <QComboBox>
 #include <QFile>

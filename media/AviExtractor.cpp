@@ -1,4 +1,4 @@
-#include "AviExtractor.h"
+#include "media/AviExtractor.h"
 
 #include <algorithm>
 #include <climits>

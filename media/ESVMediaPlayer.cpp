@@ -1,7 +1,7 @@
-#include "ESVMediaPlayer.h"
+#include "media/ESVMediaPlayer.h"
 
-#include "FrameTarget.h"
-#include "WaveBox.h"
+#include "media/FrameTarget.h"
+#include "media/WaveBox.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AviExtractor.h"
-#include "FrameImage.h"
-#include "H264Decoder.h"
-#include "MediaPlayer.h"
-#include "MediaSync.h"
-#include "PacketQueue.h"
-#include "Threading.h"
+#include "media/AviExtractor.h"
+#include "media/FrameImage.h"
+#include "media/H264Decoder.h"
+#include "media/MediaPlayer.h"
+#include "media/MediaSync.h"
+#include "media/PacketQueue.h"
+#include "media/Threading.h"
 
 #include <atomic>
 #include <condition_variable>

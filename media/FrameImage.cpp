@@ -1,4 +1,4 @@
-#include "FrameImage.h"
+#include "media/FrameImage.h"
 
 #include <cstdio>
 #include <turbojpeg.h>

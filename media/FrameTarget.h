@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameImage.h"
+#include "media/FrameImage.h"
 
 // Where the player hands finished pictures of one camera. The UI owns the
 // target (a picture pane); the player's worker calls both operations, so

@@ -1,4 +1,4 @@
-#include "H264Decoder.h"
+#include "media/H264Decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameImage.h"
+#include "media/FrameImage.h"
 
 #include <cstdint>
 

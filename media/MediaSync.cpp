@@ -1,6 +1,6 @@
-#include "MediaSync.h"
+#include "media/MediaSync.h"
 
-#include "WaveBox.h"
+#include "media/WaveBox.h"
 
 #include <algorithm>
 #include <chrono>

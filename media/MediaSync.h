@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Threading.h"
+#include "media/Threading.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "PacketQueue.h"
+#include "media/PacketQueue.h"
 
 #include <cstring>
 

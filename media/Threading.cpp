@@ -1,4 +1,4 @@
-#include "Threading.h"
+#include "media/Threading.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "WaveBox.h"
+#include "media/WaveBox.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "SkinBitmap.h"
+#include "res/SkinBitmap.h"
 
-#include "skin/skin_ids.h"
+#include "res/skin/skin_ids.h"
 
 #include <QFile>
 #include <QHash>

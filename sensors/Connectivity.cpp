@@ -1,4 +1,4 @@
-#include "Connectivity.h"
+#include "sensors/Connectivity.h"
 
 #include <QNetworkInformation>
 

@@ -1,4 +1,4 @@
-#include "GraphStatic.h"
+#include "sensors/GraphStatic.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "MapView.h"
+#include "sensors/MapView.h"
 
-#include "SensorRecords.h"
+#include "sensors/SensorRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connectivity.h"
+#include "sensors/Connectivity.h"
 
 #include <QPoint>
 #include <QStringList>

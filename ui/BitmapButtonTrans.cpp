@@ -1,6 +1,6 @@
-#include "BitmapButtonTrans.h"
+#include "ui/BitmapButtonTrans.h"
 
-#include "TransparentImage.h"
+#include "ui/TransparentImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "BitmapSlider.h"
+#include "ui/BitmapSlider.h"
 
-#include "TransparentImage.h"
+#include "ui/TransparentImage.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "TransparentImage.h"
+#include "ui/TransparentImage.h"
 
 QImage keyedImage(const QImage& source, QRgb key)
 {

@@ -1,4 +1,4 @@
-#include "ZoomDlg.h"
+#include "ui/ZoomDlg.h"
 
 #include <QCloseEvent>
 #include <QCursor>

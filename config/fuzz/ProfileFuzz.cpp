@@ -1,8 +1,8 @@
 // libFuzzer target: the profile reader and writer and the configuration
 // model on arbitrary file bytes.
 
-#include "Profile.h"
-#include "RecorderConfig.h"
+#include "config/Profile.h"
+#include "config/RecorderConfig.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // libFuzzer target: sensor lines through the dispatcher and the RMC parse.
 
-#include "SensorRecords.h"
+#include "sensors/SensorRecords.h"
 
 #include <cmath>
 #include <cstdlib>

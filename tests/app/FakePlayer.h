@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AviExtractor.h"
-#include "MediaPlayer.h"
+#include "media/AviExtractor.h"
+#include "media/MediaPlayer.h"
 
 #include <string>
 #include <utility>

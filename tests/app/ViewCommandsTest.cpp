@@ -2,10 +2,10 @@
 // pane transitions for one and two channels, the key table, and the capture
 // flow against a player that records what it is asked.
 
-#include "CaptureCommand.h"
-#include "KeyCommands.h"
-#include "MediaPlayer.h"
-#include "ViewSwitching.h"
+#include "app/CaptureCommand.h"
+#include "app/KeyCommands.h"
+#include "app/ViewSwitching.h"
+#include "media/MediaPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // files it names hold JPEG pictures of each camera at the coded size, and
 // playback is left as it was found.
 
-#include "AviExtractor.h"
-#include "CaptureCommand.h"
-#include "ESVMediaPlayer.h"
-#include "FrameTarget.h"
-#include "RecordingWriter.h"
-#include "TestApp.h"
+#include "app/CaptureCommand.h"
+#include "media/AviExtractor.h"
+#include "media/ESVMediaPlayer.h"
+#include "media/FrameTarget.h"
+#include "tests/app/TestApp.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <QImage>
 #include <atomic>

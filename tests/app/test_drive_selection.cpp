@@ -1,8 +1,8 @@
 // Drive discovery on fake mount tables and device trees, and the dialog
 // that offers what it finds.
-#include "RemovableVolumes.h"
-#include "SelectDriveDlg.h"
-#include "TestApp.h"
+#include "library/RemovableVolumes.h"
+#include "library/SelectDriveDlg.h"
+#include "tests/app/TestApp.h"
 
 #include <QComboBox>
 #include <filesystem>

@@ -1,16 +1,16 @@
 // The main window with a fake player: settings file, language, layout,
 // commands and the recording list.
-#include "BitmapSlider.h"
-#include "CardLayout.h"
-#include "FakePlayer.h"
-#include "PicturePane.h"
-#include "Profile.h"
-#include "RecordingWriter.h"
-#include "SkinButton.h"
-#include "StringTable.h"
-#include "TestApp.h"
-#include "ZivezoRidaraApp.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/PicturePane.h"
+#include "app/StringTable.h"
+#include "app/ZivezoRidaraApp.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "config/Profile.h"
+#include "library/CardLayout.h"
+#include "tests/app/FakePlayer.h"
+#include "tests/app/TestApp.h"
+#include "tools/recgen/RecordingWriter.h"
+#include "ui/BitmapSlider.h"
+#include "ui/SkinButton.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 // The main window playing generated recordings with the real player.
-#include "BitmapSlider.h"
-#include "CardLayout.h"
-#include "MediaPlayer.h"
-#include "PicturePane.h"
-#include "RecordingWriter.h"
-#include "TestApp.h"
-#include "ZivezoRidaraDlg.h"
+#include "app/PicturePane.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "library/CardLayout.h"
+#include "media/MediaPlayer.h"
+#include "tests/app/TestApp.h"
+#include "tools/recgen/RecordingWriter.h"
+#include "ui/BitmapSlider.h"
 
 #include <QLabel>
 #include <QTest>

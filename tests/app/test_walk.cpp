@@ -3,14 +3,14 @@
 // capture, zoom, settings. Each state is saved as a screenshot in the test's
 // scratch folder ("walk/NN-state.png") for a person to look at.
 
-#include "CardLayout.h"
-#include "MediaPlayer.h"
-#include "PicturePane.h"
-#include "RecordingWriter.h"
-#include "SettingDlg.h"
-#include "TestApp.h"
-#include "ZivezoRidaraDlg.h"
-#include "ZoomDlg.h"
+#include "app/PicturePane.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "config/SettingDlg.h"
+#include "library/CardLayout.h"
+#include "media/MediaPlayer.h"
+#include "tests/app/TestApp.h"
+#include "tools/recgen/RecordingWriter.h"
+#include "ui/ZoomDlg.h"
 
 #include <QComboBox>
 #include <QCursor>

@@ -1,16 +1,16 @@
 // The main window's view, key, capture and settings commands, driven through
 // the window with a player that records what it is asked.
 
-#include "BitmapSlider.h"
-#include "CardFormatter.h"
-#include "CardLayout.h"
-#include "FakePlayer.h"
-#include "SettingDlg.h"
-#include "SkinButton.h"
-#include "TestApp.h"
-#include "ViewSwitching.h"
-#include "ZivezoRidaraDlg.h"
-#include "ZoomDlg.h"
+#include "app/ViewSwitching.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "config/CardFormatter.h"
+#include "config/SettingDlg.h"
+#include "library/CardLayout.h"
+#include "tests/app/FakePlayer.h"
+#include "tests/app/TestApp.h"
+#include "ui/BitmapSlider.h"
+#include "ui/SkinButton.h"
+#include "ui/ZoomDlg.h"
 
 #include <QLabel>
 #include <QTest>

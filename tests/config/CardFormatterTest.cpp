@@ -2,7 +2,7 @@
 // message bus: the volume is found by its mount point, and the format is
 // unmount, Block.Format("vfat", label kept, tear-down), mount again.
 
-#include "CardFormatter.h"
+#include "config/CardFormatter.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

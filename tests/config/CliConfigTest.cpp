@@ -1,5 +1,5 @@
-#include "CliRun.h"
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
+#include "tests/support/CliRun.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "ConfigBackup.h"
+#include "config/ConfigBackup.h"
 
-#include "CardLayout.h"
-#include "ConfigTestSupport.h"
+#include "library/CardLayout.h"
+#include "tests/config/ConfigTestSupport.h"
 
 namespace fs = std::filesystem;
 

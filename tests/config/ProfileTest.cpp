@@ -1,6 +1,6 @@
-#include "Profile.h"
+#include "config/Profile.h"
 
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "RecorderConfig.h"
+#include "config/RecorderConfig.h"
 
-#include "ConfigTestSupport.h"
-#include "Profile.h"
+#include "config/Profile.h"
+#include "tests/config/ConfigTestSupport.h"
 
 namespace
 {

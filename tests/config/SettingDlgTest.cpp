@@ -2,9 +2,9 @@
 // file's values, what Save writes (and refuses to write), the clock lists,
 // and the card format flow with a pretend disk service.
 
-#include "SettingDlg.h"
+#include "config/SettingDlg.h"
 
-#include "CardFormatter.h"
+#include "config/CardFormatter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -470,7 +470,8 @@ TEST_F(SettingDlgTest, FailedBackupPreventsTheFormat)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(SettingDlgTest, AFileThatCannotBeWrittenIsReported)
 {

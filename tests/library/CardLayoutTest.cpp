@@ -1,4 +1,4 @@
-#include "CardLayout.h"
+#include "library/CardLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "RecordingList.h"
+#include "library/RecordingList.h"
 
-#include "CardLayout.h"
+#include "library/CardLayout.h"
 
 #include <chrono>
 #include <cstdio>

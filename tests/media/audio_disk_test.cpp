@@ -1,7 +1,7 @@
 // SDL's disk driver writes what the device plays to a file: the bytes that
 // reach it are the blocks handed over, scaled by the gain.
 
-#include "WaveBox.h"
+#include "media/WaveBox.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The audio hand-off queue and the SDL output (dummy driver).
 
-#include "MediaSync.h"
-#include "WaveBox.h"
+#include "media/MediaSync.h"
+#include "media/WaveBox.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // trailview-cli decode on generated recordings: every video chunk reaches
 // the decoder and the counts come out per channel.
-#include "CliRun.h"
-#include "RecordingWriter.h"
+#include "tests/support/CliRun.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Frame images: shared pixels until written, and JPEG files.
-#include "FrameImage.h"
+#include "media/FrameImage.h"
 
 #include <cstdlib>
 #include <filesystem>

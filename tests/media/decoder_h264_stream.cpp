@@ -1,4 +1,4 @@
-#include "decoder_h264_stream.h"
+#include "tests/media/decoder_h264_stream.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

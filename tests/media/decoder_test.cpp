@@ -1,7 +1,7 @@
 // The H.264 decoder wrapper and the frame-image routines around it, on
 // streams encoded at test time.
-#include "H264Decoder.h"
-#include "decoder_h264_stream.h"
+#include "media/H264Decoder.h"
+#include "tests/media/decoder_h264_stream.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // trailview-cli play on generated recordings: the summary reports what the
 // real player showed, delivered and played.
-#include "CliRun.h"
-#include "RecordingWriter.h"
+#include "tests/support/CliRun.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Random operations from the UI side while the workers play: must stay
 // free of races (ThreadSanitizer), deadlocks and crashes.
 
-#include "player_support.h"
+#include "tests/media/player_support.h"
 
 #include <random>
 

@@ -2,9 +2,9 @@
 
 // Headless frame targets and recording helpers shared by the player tests.
 
-#include "ESVMediaPlayer.h"
-#include "FrameTarget.h"
-#include "RecordingWriter.h"
+#include "media/ESVMediaPlayer.h"
+#include "media/FrameTarget.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <atomic>
 #include <chrono>

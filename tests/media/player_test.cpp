@@ -2,8 +2,8 @@
 // SDL output on the dummy driver) and checks what reaches the targets, the
 // sound output and the text callback.
 
-#include "WaveBox.h"
-#include "player_support.h"
+#include "media/WaveBox.h"
+#include "tests/media/player_support.h"
 
 #include <cstring>
 #include <fstream>

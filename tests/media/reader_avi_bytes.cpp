@@ -1,4 +1,4 @@
-#include "reader_avi_bytes.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <cctype>
 #include <cstdio>

@@ -73,7 +73,7 @@ std::string writeFile(const std::string& name, const Bytes& bytes);
 
 } // namespace avibytes
 
-#include "RecordingWriter.h"
+#include "tools/recgen/RecordingWriter.h"
 
 namespace avibytes
 {

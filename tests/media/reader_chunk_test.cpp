@@ -1,8 +1,8 @@
 // Reading data chunks: pad bytes, the caller's buffer size, sample types,
 // seeking, and chunks cut off by the end of the file.
 
-#include "AviExtractor.h"
-#include "reader_avi_bytes.h"
+#include "media/AviExtractor.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // trailview-cli info on generated recordings and on files it cannot read.
 
-#include "reader_avi_bytes.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <array>
 #include <cstdio>

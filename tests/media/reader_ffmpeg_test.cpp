@@ -1,8 +1,8 @@
 // Files written by the ffmpeg command-line muxer: the reader must agree
 // with libavformat on the frame count and where the key frames are.
 
-#include "AviExtractor.h"
-#include "reader_avi_bytes.h"
+#include "media/AviExtractor.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <algorithm>
 #include <cstdlib>

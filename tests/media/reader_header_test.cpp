@@ -1,8 +1,8 @@
 // Header parsing: what Open accepts, what it refuses, and the frame rates
 // and audio format it learns.
 
-#include "AviExtractor.h"
-#include "reader_avi_bytes.h"
+#include "media/AviExtractor.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The frame table: counted from the index chunk, or rebuilt from the data
 // list when a camera left the index missing, short or wrong.
 
-#include "AviExtractor.h"
-#include "reader_avi_bytes.h"
+#include "media/AviExtractor.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // clear result, never a crash, an endless loop or a read out of bounds
 // (the debug build runs this under AddressSanitizer).
 
-#include "AviExtractor.h"
-#include "reader_avi_bytes.h"
+#include "media/AviExtractor.h"
+#include "tests/media/reader_avi_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 # Container reader tests (test_reader*), on hand-made bytes and on
 # recordings generated at test time.
 add_library(trailview_test_reader_support STATIC reader_avi_bytes.cpp)
-target_include_directories(trailview_test_reader_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(trailview_test_reader_support PUBLIC trailview_recgen)
 
 trailview_add_gtest(test_reader

@@ -1,5 +1,5 @@
-#include "CliRun.h"
-#include "RecordingWriter.h"
+#include "tests/support/CliRun.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,11 +2,11 @@
 // handler registered: the fixes and samples collected must be what the
 // generator wrote.
 
-#include "AviExtractor.h"
-#include "ESVMediaPlayer.h"
-#include "FrameTarget.h"
-#include "RecordingWriter.h"
-#include "SensorRecords.h"
+#include "media/AviExtractor.h"
+#include "media/ESVMediaPlayer.h"
+#include "media/FrameTarget.h"
+#include "sensors/SensorRecords.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "SensorRecords.h"
+#include "sensors/SensorRecords.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The G-sensor graph: scaling, clamping, the ring and the rendered picture.
-#include "GraphStatic.h"
+#include "sensors/GraphStatic.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

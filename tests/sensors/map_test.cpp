@@ -1,7 +1,7 @@
 // The map view: the page from the resources, script calls by name and the
 // marker command, with the network reported either way.
-#include "MapView.h"
-#include "SensorRecords.h"
+#include "sensors/MapView.h"
+#include "sensors/SensorRecords.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // screen, the cursor is moved, and the zoom window must show that picture
 // around the cursor doubled, clamped at the edges, with its own area grey.
 
-#include "ZoomDlg.h"
+#include "ui/ZoomDlg.h"
 
 #include <QApplication>
 #include <QCursor>

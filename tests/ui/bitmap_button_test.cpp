@@ -1,6 +1,6 @@
 // The transparent bitmap button: state bitmaps and the see-through colour.
-#include "BitmapButtonTrans.h"
-#include "UiTestApp.h"
+#include "tests/ui/UiTestApp.h"
+#include "ui/BitmapButtonTrans.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

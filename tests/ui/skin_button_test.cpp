@@ -1,6 +1,6 @@
 // The skin check button: when the check flips, and what it draws.
-#include "SkinButton.h"
-#include "UiTestApp.h"
+#include "tests/ui/UiTestApp.h"
+#include "ui/SkinButton.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The committed skin: every bitmap id at its size and depth, words in both
 // languages, state pictures that differ, tooltips and the icon.
-#include "SkinBitmap.h"
+#include "res/SkinBitmap.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The bitmap slider: pixel mapping, clamping, keys, dragging and its picture.
-#include "BitmapSlider.h"
-#include "UiTestApp.h"
+#include "tests/ui/UiTestApp.h"
+#include "ui/BitmapSlider.h"
 
 #include <QPainter>
 #include <QSignalSpy>

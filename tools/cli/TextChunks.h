@@ -5,7 +5,7 @@
 // handed out zero-terminated with the play position the player would give
 // it (front frames before it x 1000 / front frame rate).
 
-#include "AviExtractor.h"
+#include "media/AviExtractor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 // trailview-cli config: shows or changes the recorder's configuration file on
 // a card, through the same model and rules as the settings dialog.
 
-#include "CardLayout.h"
-#include "CliCommand.h"
-#include "CliText.h"
-#include "Profile.h"
-#include "RecorderConfig.h"
+#include "config/Profile.h"
+#include "config/RecorderConfig.h"
+#include "library/CardLayout.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliText.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,10 +1,10 @@
 // trailview-cli decode: every video chunk of a recording through the
 // decoder as fast as it goes (no pacing), frames per second per channel.
 
-#include "AviExtractor.h"
-#include "CliCommand.h"
-#include "CliJson.h"
-#include "H264Decoder.h"
+#include "media/AviExtractor.h"
+#include "media/H264Decoder.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliJson.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // trailview-cli gps: every RMC fix of a recording, read from its text chunks.
 
-#include "CliCommand.h"
-#include "CliText.h"
-#include "SensorRecords.h"
-#include "TextChunks.h"
+#include "sensors/SensorRecords.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliText.h"
+#include "tools/cli/TextChunks.h"
 
 #include <cstdio>
 #include <ctime>

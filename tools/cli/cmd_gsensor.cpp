@@ -1,8 +1,8 @@
 // trailview-cli gsensor: every G-sensor sample of a recording, unthinned.
 
-#include "CliCommand.h"
-#include "SensorRecords.h"
-#include "TextChunks.h"
+#include "sensors/SensorRecords.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/TextChunks.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,8 @@
 // trailview-cli info: what the container reader learns about a recording.
 
-#include "AviExtractor.h"
-#include "CliCommand.h"
-#include "CliJson.h"
+#include "media/AviExtractor.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliJson.h"
 
 #include <cstdio>
 #include <string>

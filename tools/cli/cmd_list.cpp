@@ -1,9 +1,9 @@
 // trailview-cli list: the recording list of a card, in the viewer's order.
 
-#include "CardLayout.h"
-#include "CliCommand.h"
-#include "CliText.h"
-#include "RecordingList.h"
+#include "library/CardLayout.h"
+#include "library/RecordingList.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliText.h"
 
 #include <cstdio>
 #include <string>

@@ -2,11 +2,11 @@
 // headless frame targets and the real sound output, and reports what was
 // shown, heard and delivered.
 
-#include "CliCommand.h"
-#include "CliJson.h"
-#include "ESVMediaPlayer.h"
-#include "FrameTarget.h"
-#include "WaveBox.h"
+#include "media/ESVMediaPlayer.h"
+#include "media/FrameTarget.h"
+#include "media/WaveBox.h"
+#include "tools/cli/CliCommand.h"
+#include "tools/cli/CliJson.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,10 @@
-#include "CliCommand.h"
+#include "tools/cli/CliCommand.h"
 
 #include <cstdio>
 #include <map>
 
-namespace {
+namespace
+{
 struct Entry {
     std::string usage;
     CliCommand::Run run;

@@ -2,7 +2,7 @@
 // way the player reads one (index, every chunk in order, a seek to every
 // front frame).
 
-#include "AviExtractor.h"
+#include "media/AviExtractor.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "RecordingWriter.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <algorithm>
 #include <cmath>

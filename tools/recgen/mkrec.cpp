@@ -1,6 +1,6 @@
 // trailview-mkrec: writes synthetic dash-camera recordings and demo cards.
 
-#include "RecordingWriter.h"
+#include "tools/recgen/RecordingWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

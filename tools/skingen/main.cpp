@@ -3,7 +3,7 @@
 // sheet of the whole window.
 //
 //   trailview-skingen <res-dir> [--sheet <file.png>]
-#include "SkinArt.h"
+#include "tools/skingen/SkinArt.h"
 
 #include <QDir>
 #include <QFile>
