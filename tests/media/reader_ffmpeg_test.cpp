@@ -1,5 +1,6 @@
 // Files written by the ffmpeg command-line muxer: the reader must agree
-// with libavformat on the frame count and where the key frames are.
+// with libavformat on the frame count and where the key frames are. And the
+// generator's sound headers must say to libavformat what the bytes are.
 
 #include "media/AviExtractor.h"
 #include "tests/media/reader_avi_bytes.h"
@@ -134,5 +135,52 @@ INSTANTIATE_TEST_SUITE_P(Muxer, FfmpegMuxerTest,
                                            MuxCase{"rate-30", "-framerate 30", false},
                                            MuxCase{"ntsc-rate", "-framerate 30000/1001", true}),
                          [](const auto& info) { return testName(info.param.name); });
+
+struct SoundCase {
+    int rate, bits, channels, chunkBytes;
+};
+
+class GeneratedSoundTest : public ::testing::TestWithParam<SoundCase>
+{
+};
+
+// Other players read the sound's format and length from the same headers.
+TEST_P(GeneratedSoundTest, LibavformatReadsTheFormatAndEveryByte)
+{
+    const SoundCase c = GetParam();
+    recgen::RecordingOptions o = smallRecording();
+    o.sampleRate = c.rate;
+    o.bitsPerSample = c.bits;
+    o.channels = c.channels;
+    o.audioChunkBytes = c.chunkBytes;
+    recgen::RecordingSummary s;
+    const std::string path = generate("sound-" + std::to_string(c.rate) + ".avi", o, s);
+    ASSERT_FALSE(path.empty());
+
+    AVFormatContext* ctx = nullptr;
+    ASSERT_GE(avformat_open_input(&ctx, path.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
+    const int audio = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    ASSERT_GE(audio, 0);
+    const AVCodecParameters* par = ctx->streams[audio]->codecpar;
+    EXPECT_EQ(par->codec_id, c.bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE);
+    EXPECT_EQ(par->sample_rate, c.rate);
+    EXPECT_EQ(par->ch_layout.nb_channels, c.channels);
+    int64_t bytes = 0;
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == audio)
+            bytes += pkt->size;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&ctx);
+    EXPECT_EQ(bytes, s.pcmBytes);
+    EXPECT_EQ(bytes, int64_t(c.rate) * o.durationMs / 1000 * c.channels * c.bits / 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GeneratedSoundTest,
+                         ::testing::Values(SoundCase{16000, 16, 1, 6400},
+                                           SoundCase{22050, 8, 2, 333}));
 
 } // namespace

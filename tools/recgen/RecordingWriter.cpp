@@ -1,20 +1,18 @@
 #include "tools/recgen/RecordingWriter.h"
 
+#include "tools/recgen/AviMuxer.h"
+#include "tools/recgen/Camera.h"
+#include "tools/recgen/RecordingClock.h"
+#include "tools/recgen/Sound.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unistd.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/opt.h>
-}
 
 namespace recgen
 {
@@ -22,8 +20,6 @@ namespace
 {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kSampleRate = 8000;
-constexpr int kPcmBlockSamples = 800; // 100 ms per audio chunk
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
@@ -42,328 +38,12 @@ FilePtr createFile(const std::string& path, std::string* error)
     return file;
 }
 
-// --- Picture content --------------------------------------------------------
-
-// 5x7 glyphs, one byte per row, bit 4 is the leftmost column.
-struct Glyph {
-    char c;
-    uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
-    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
-    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
-    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
-    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
-    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
-    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-};
-
-const uint8_t* glyphRows(char c)
+int frameCount(const RecordingOptions& o)
 {
-    for (const Glyph& g : kGlyphs)
-        if (g.c == c)
-            return g.rows;
-    return nullptr; // space and anything unknown draw nothing
+    return std::max(1, static_cast<int>(int64_t(o.durationMs) * o.fps / 1000));
 }
 
-void fillRect(uint8_t* plane, int stride, int planeW, int planeH, int x, int y, int w, int h,
-              uint8_t value)
-{
-    const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min(planeW, x + w), y1 = std::min(planeH, y + h);
-    if (x1 <= x0)
-        return;
-    for (int row = y0; row < y1; ++row)
-        std::memset(plane + static_cast<size_t>(row) * stride + x0, value, x1 - x0);
-}
-
-// Draws text into the luma plane with square "pixels" of the given scale.
-void drawText(AVFrame* f, int x, int y, int scale, const std::string& text)
-{
-    for (char c : text) {
-        if (const uint8_t* rows = glyphRows(c)) {
-            for (int r = 0; r < 7; ++r)
-                for (int col = 0; col < 5; ++col)
-                    if (rows[r] & (0x10 >> col))
-                        fillRect(f->data[0], f->linesize[0], f->width, f->height, x + col * scale,
-                                 y + r * scale, scale, scale, 235);
-        }
-        x += 6 * scale;
-    }
-}
-
-struct Clock {
-    int year, month, day, hour, minute, second;
-};
-
-// Local start time plus an offset in seconds, normalised by the C library.
-Clock addSeconds(const RecordingOptions& o, int64_t seconds, int utcShiftHours = 0)
-{
-    std::tm tm{};
-    tm.tm_year = o.year - 1900;
-    tm.tm_mon = o.month - 1;
-    tm.tm_mday = o.day;
-    tm.tm_hour = o.hour - utcShiftHours;
-    tm.tm_min = o.minute;
-    tm.tm_sec = static_cast<int>(o.second + seconds);
-    const time_t t = timegm(&tm);
-    std::tm out{};
-    gmtime_r(&t, &out);
-    return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
-}
-
-void drawPicture(AVFrame* f, int channel, int frameIndex, int fps, const RecordingOptions& o)
-{
-    const int w = f->width, h = f->height;
-    // Background: a vertical luma ramp with a bar sweeping across once every
-    // two seconds, so motion and pacing are visible.
-    for (int y = 0; y < h; ++y)
-        std::memset(f->data[0] + static_cast<size_t>(y) * f->linesize[0], 40 + (y * 100) / h, w);
-    const int barW = std::max(2, w / 16);
-    const int barX =
-        static_cast<int>((static_cast<int64_t>(frameIndex) * (w + barW)) / (2 * fps)) % (w + barW) -
-        barW;
-    fillRect(f->data[0], f->linesize[0], w, h, barX, 0, barW, h, 200);
-    const uint8_t u = channel == 0 ? 150 : 110, v = channel == 0 ? 110 : 150;
-    for (int y = 0; y < (h + 1) / 2; ++y) {
-        std::memset(f->data[1] + static_cast<size_t>(y) * f->linesize[1], u, (w + 1) / 2);
-        std::memset(f->data[2] + static_cast<size_t>(y) * f->linesize[2], v, (w + 1) / 2);
-    }
-
-    const int scale = std::max(1, h / 120);
-    const Clock c = addSeconds(o, frameIndex / fps);
-    char line1[32], line2[48];
-    std::snprintf(line1, sizeof line1, "%c %06d", channel == 0 ? 'F' : 'R', frameIndex);
-    std::snprintf(line2, sizeof line2, "%04d-%02d-%02d %02d:%02d:%02d.%02d", c.year, c.month, c.day,
-                  c.hour, c.minute, c.second, (frameIndex % fps) * 100 / fps);
-    const int margin = 2 * scale;
-    const int boxW = static_cast<int>(std::strlen(line2)) * 6 * scale + 2 * margin;
-    const int boxH = 2 * 9 * scale + 2 * margin;
-    fillRect(f->data[0], f->linesize[0], w, h, 0, 0, boxW, boxH, 16);
-    drawText(f, margin, margin, scale, line1);
-    drawText(f, margin, margin + 9 * scale, scale, line2);
-}
-
-// --- H.264 ------------------------------------------------------------------
-
-struct AccessUnit {
-    std::vector<uint8_t> bytes;
-    bool key = false;
-};
-
-// Splits annex-B output into NAL units and writes them back with 4-byte
-// start codes, leaving out SEI and access unit delimiters, so the first NAL
-// of every unit is the SPS (key frame) or the slice.
-std::vector<uint8_t> normaliseAnnexB(const uint8_t* data, int size)
-{
-    std::vector<uint8_t> out;
-    out.reserve(size + 16);
-    int i = 0;
-    auto findStart = [&](int from, int& codeLen) {
-        for (int k = from; k + 2 < size; ++k) {
-            if (data[k] == 0 && data[k + 1] == 0 && data[k + 2] == 1) {
-                codeLen = (k > from && data[k - 1] == 0) ? 4 : 3;
-                return k + 3;
-            }
-        }
-        codeLen = 0;
-        return -1;
-    };
-    int codeLen = 0;
-    i = findStart(0, codeLen);
-    while (i >= 0 && i < size) {
-        int nextLen = 0;
-        const int next = findStart(i, nextLen);
-        int end = next < 0 ? size : next - 3;
-        // A trailing zero belongs to the next 4-byte start code.
-        if (next >= 0 && end > i && data[end - 1] == 0)
-            --end;
-        const int type = data[i] & 0x1F;
-        if (type != 6 && type != 9 && end > i) {
-            const uint8_t sc[4] = {0, 0, 0, 1};
-            out.insert(out.end(), sc, sc + 4);
-            out.insert(out.end(), data + i, data + end);
-        }
-        i = next;
-    }
-    return out;
-}
-
-class Encoder
-{
-public:
-    ~Encoder()
-    {
-        av_packet_free(&m_packet);
-        av_frame_free(&m_frame);
-        avcodec_free_context(&m_ctx);
-    }
-
-    bool open(int width, int height, int fps, std::string* error)
-    {
-        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-        if (!codec) {
-            setError(error, "libavcodec has no libx264 encoder");
-            return false;
-        }
-        m_ctx = avcodec_alloc_context3(codec);
-        m_frame = av_frame_alloc();
-        m_packet = av_packet_alloc();
-        if (!m_ctx || !m_frame || !m_packet) {
-            setError(error, "out of memory");
-            return false;
-        }
-        m_ctx->width = width;
-        m_ctx->height = height;
-        m_ctx->time_base = AVRational{1, fps};
-        m_ctx->framerate = AVRational{fps, 1};
-        m_ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-        m_ctx->gop_size = fps;
-        m_ctx->keyint_min = fps;
-        m_ctx->max_b_frames = 0;
-        m_ctx->thread_count = 1;
-        AVDictionary* opts = nullptr;
-        av_dict_set(&opts, "preset", "ultrafast", 0);
-        av_dict_set(&opts, "tune", "zerolatency", 0);
-        av_dict_set(&opts, "x264-params", "scenecut=0:aud=0:repeat-headers=1:log=-1", 0);
-        const int rc = avcodec_open2(m_ctx, codec, &opts);
-        av_dict_free(&opts);
-        if (rc < 0) {
-            setError(error, "cannot open the H.264 encoder");
-            return false;
-        }
-        m_frame->format = AV_PIX_FMT_YUV420P;
-        m_frame->width = width;
-        m_frame->height = height;
-        if (av_frame_get_buffer(m_frame, 0) < 0) {
-            setError(error, "out of memory");
-            return false;
-        }
-        return true;
-    }
-
-    AVFrame* frameToDraw()
-    {
-        if (av_frame_make_writable(m_frame) < 0)
-            return nullptr;
-        return m_frame;
-    }
-
-    // Encodes the drawn frame; finished access units are appended to out.
-    bool encode(int64_t pts, std::deque<AccessUnit>& out)
-    {
-        m_frame->pts = pts;
-        if (avcodec_send_frame(m_ctx, m_frame) < 0)
-            return false;
-        return drain(out);
-    }
-
-    bool flush(std::deque<AccessUnit>& out)
-    {
-        if (avcodec_send_frame(m_ctx, nullptr) < 0)
-            return false;
-        return drain(out);
-    }
-
-private:
-    bool drain(std::deque<AccessUnit>& out)
-    {
-        for (;;) {
-            const int rc = avcodec_receive_packet(m_ctx, m_packet);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-                return true;
-            if (rc < 0)
-                return false;
-            AccessUnit au;
-            au.bytes = normaliseAnnexB(m_packet->data, m_packet->size);
-            au.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
-            av_packet_unref(m_packet);
-            out.push_back(std::move(au));
-        }
-    }
-
-    AVCodecContext* m_ctx = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
-};
-
-// One camera: draws, encodes and hands out access units in order, dropping
-// the first few when the recording must not start on a key frame.
-class Camera
-{
-public:
-    Camera(int channel, const RecordingOptions& o) : m_channel(channel), m_options(o) {}
-
-    bool open(int width, int height, std::string* error)
-    {
-        m_skip = m_options.nonKeyFirstFrame ? std::max(1, m_options.fps / 3) : 0;
-        return m_encoder.open(width, height, m_options.fps, error);
-    }
-
-    // The access unit of output frame index i (frames are asked in order).
-    bool next(AccessUnit& au, int& frameNumber)
-    {
-        while (m_ready.empty()) {
-            AVFrame* f = m_encoder.frameToDraw();
-            if (!f)
-                return false;
-            drawPicture(f, m_channel, m_drawn, m_options.fps, m_options);
-            if (!m_encoder.encode(m_drawn, m_ready))
-                return false;
-            ++m_drawn;
-            while (m_skip > 0 && !m_ready.empty()) {
-                m_ready.pop_front();
-                --m_skip;
-                ++m_emitted;
-            }
-        }
-        au = std::move(m_ready.front());
-        m_ready.pop_front();
-        frameNumber = m_emitted++;
-        return true;
-    }
-
-private:
-    int m_channel;
-    const RecordingOptions& m_options;
-    Encoder m_encoder;
-    std::deque<AccessUnit> m_ready;
-    int m_drawn = 0;
-    int m_emitted = 0;
-    int m_skip = 0;
-};
-
-// --- Sound and sensors ------------------------------------------------------
-
-// A voice-like pattern: a gliding 150-300 Hz tone in syllable-length bursts.
-class Voice
-{
-public:
-    int16_t next()
-    {
-        const double t = static_cast<double>(m_n++) / kSampleRate;
-        const double syllable = std::fmod(t, 0.25) / 0.25;
-        const bool pause = std::fmod(t, 2.0) > 1.5;
-        const double envelope = pause ? 0.0 : std::sin(kPi * syllable);
-        const double freq = 150.0 + 150.0 * (0.5 + 0.5 * std::sin(2 * kPi * 0.7 * t));
-        m_phase = std::fmod(m_phase + 2 * kPi * freq / kSampleRate, 2 * kPi);
-        const double s = envelope * (0.6 * std::sin(m_phase) + 0.25 * std::sin(2 * m_phase));
-        return static_cast<int16_t>(std::lround(s * 9000.0));
-    }
-
-private:
-    int64_t m_n = 0;
-    double m_phase = 0.0;
-};
+// --- Sensors ------------------------------------------------------------------
 
 // The synthetic drive: speed and heading per second of recording time.
 struct DriveState {
@@ -412,107 +92,250 @@ double toNmea(double degrees)
     return d * 100.0 + (degrees - d) * 60.0;
 }
 
-// --- File writing -----------------------------------------------------------
-
-class AviFile
+// The sensor lines of the synthetic drive: a GPS fix at every whole second
+// and G-sensor samples five times a second, each written after the front
+// frame it belongs to.
+class SensorTrack
 {
 public:
-    explicit AviFile(std::FILE* f) : m_f(f) {}
-    int64_t tell() const { return ftello(m_f); }
-    void bytes(const void* p, size_t n) { m_ok = m_ok && std::fwrite(p, 1, n, m_f) == n; }
-    void fourcc(const char* id) { bytes(id, 4); }
-    void u32(uint32_t v)
+    explicit SensorTrack(const RecordingOptions& o)
+        : m_options(o), m_durationSec(o.durationMs / 1000.0), m_sampleEvery(std::max(1, o.fps / 5)),
+          m_lat(37.566 + 0.0001 * (o.seed % 7)), m_lon(126.978 + 0.0001 * (o.seed % 5))
     {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        bytes(b, 4);
     }
-    void u16(uint16_t v)
+
+    // Appends the lines due after front frame i to the summary; returns
+    // how many were added (the last ones of s.textLines).
+    int linesAfterFrame(int i, RecordingSummary& s)
     {
-        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        bytes(b, 2);
-    }
-    void zeros(size_t n)
-    {
-        static const uint8_t z[64] = {};
-        while (n > 0) {
-            const size_t k = std::min(n, sizeof z);
-            bytes(z, k);
-            n -= k;
+        int added = 0;
+        if (i % m_options.fps == 0) {
+            const GpsFix fix = gpsFix(i);
+            s.textLines.push_back({"G" + fix.sentence, i + 1});
+            s.gpsFixes.push_back(fix);
+            ++added;
         }
+        if (i % m_sampleEvery == 0) {
+            const GSensorSample g = gsensorSample(i);
+            const char line[4] = {'M', char(g.x), char(g.y), char(g.z)};
+            s.textLines.push_back({std::string(line, 4), i + 1});
+            s.gsensorSamples.push_back(g);
+            ++added;
+        }
+        return added;
     }
-    // Writes a size field at an earlier position and comes back.
-    void patch(int64_t at, uint32_t v)
-    {
-        const int64_t here = tell();
-        m_ok = m_ok && fseeko(m_f, at, SEEK_SET) == 0;
-        u32(v);
-        m_ok = m_ok && fseeko(m_f, here, SEEK_SET) == 0;
-    }
-    void chunk(const char* id, const void* data, uint32_t size)
-    {
-        fourcc(id);
-        u32(size);
-        bytes(data, size);
-        if (size & 1)
-            zeros(1);
-    }
-    bool ok() const { return m_ok; }
 
 private:
-    std::FILE* m_f;
-    bool m_ok = true;
+    GpsFix gpsFix(int i)
+    {
+        const int sec = i / m_options.fps;
+        // Position: integrate the drive second by second.
+        if (sec > 0) {
+            const DriveState prev = driveAt(sec - 1, m_durationSec);
+            const double metres = prev.speedKmh / 3.6;
+            const double hd = prev.headingDeg * kPi / 180.0;
+            m_lat += metres * std::cos(hd) / 111320.0;
+            m_lon += metres * std::sin(hd) / (111320.0 * std::cos(m_lat * kPi / 180.0));
+        }
+        const DriveState d = driveAt(sec, m_durationSec);
+        const Clock utc = addSeconds(m_options, sec, 9);
+        GpsFix fix{};
+        fix.utcHour = utc.hour;
+        fix.minute = utc.minute;
+        fix.second = utc.second;
+        fix.day = utc.day;
+        fix.month = utc.month;
+        fix.year2 = utc.year % 100;
+        fix.valid = true;
+        fix.latitudeDeg = m_lat;
+        fix.longitudeDeg = m_lon;
+        fix.latitudeNmea = toNmea(m_lat);
+        fix.longitudeNmea = toNmea(m_lon);
+        fix.speedKnots = std::round(d.speedKmh / 1.852 * 10.0) / 10.0;
+        fix.courseDeg = std::round(d.headingDeg * 10.0) / 10.0;
+        char body[160];
+        std::snprintf(body, sizeof body,
+                      "GPRMC,%02d%02d%02d.00,A,%09.4f,N,%010.4f,E,%.1f,%.1f,%02d%02d%02d,,,A",
+                      fix.utcHour, fix.minute, fix.second, fix.latitudeNmea, fix.longitudeNmea,
+                      fix.speedKnots, fix.courseDeg, fix.day, fix.month, fix.year2);
+        fix.sentence = nmeaChecksummed(body);
+        fix.frontFramesBefore = i + 1;
+        return fix;
+    }
+
+    GSensorSample gsensorSample(int i) const
+    {
+        // Small road vibration around rest; a strong deceleration bump on
+        // the longitudinal axis while braking hard.
+        const double t = static_cast<double>(i) / m_options.fps;
+        const int wobble = static_cast<int>(std::lround(3 * std::sin(i * 1.7 + m_options.seed)));
+        GSensorSample g{};
+        g.x = static_cast<uint8_t>(0x80 + wobble);
+        g.y = static_cast<uint8_t>(0x80 + (hardBrakingAt(t, m_durationSec) ? 46 : -wobble));
+        g.z = static_cast<uint8_t>(0x80 - 2 + wobble / 2);
+        g.frontFramesBefore = i + 1;
+        return g;
+    }
+
+    const RecordingOptions& m_options;
+    const double m_durationSec;
+    const int m_sampleEvery;
+    double m_lat;
+    double m_lon;
 };
 
-struct StreamPlan {
-    char fccType[5];
-    int number;
+// --- One recording --------------------------------------------------------------
+
+// Writes one recording in the camera's order: the header, then after each
+// front frame the rear frame, the sound due by then and the sensor lines,
+// then the trailer.
+class RecordingJob
+{
+public:
+    RecordingJob(const std::string& path, const RecordingOptions& o)
+        : m_path(path), m_options(o), m_frames(frameCount(o)), m_front(0, o), m_rear(1, o),
+          m_sound(o), m_sensors(o), m_streams(streamNumbers(o))
+    {
+        m_summary.path = path;
+    }
+
+    bool open(std::string* error)
+    {
+        const RecordingOptions& o = m_options;
+        const int rearKbps = o.rearBitrateKbps > 0 ? o.rearBitrateKbps : o.frontBitrateKbps / 2;
+        if (!m_front.open(o.frontWidth, o.frontHeight, o.frontBitrateKbps, error))
+            return false;
+        if (o.rear && !m_rear.open(o.rearWidth, o.rearHeight, rearKbps, error))
+            return false;
+        m_file = createFile(m_path, error);
+        if (!m_file)
+            return false;
+        m_muxer = std::make_unique<AviMuxer>(m_file.get(), o);
+        m_muxer->writeHeader(m_frames, o.audio ? m_sound.totalBytes() : 0);
+        return true;
+    }
+
+    bool writeFrame(int i, std::string* error)
+    {
+        if (!writeVideo(m_front, 0, i) || (m_options.rear && !writeVideo(m_rear, 1, i))) {
+            setError(error, "H.264 encoding failed");
+            return false;
+        }
+        if (m_options.audio)
+            writeSoundUpTo(m_sound.bytesBefore(i + 1, m_options.fps));
+        if (m_options.text)
+            writeSensorLines(i);
+        return true;
+    }
+
+    bool finish(std::string* error)
+    {
+        if (m_options.audio)
+            writeSoundUpTo(m_sound.totalBytes());
+        m_muxer->writeTrailer();
+        if (!m_muxer->ok() || std::fflush(m_file.get()) != 0) {
+            setError(error, "cannot write " + m_path);
+            return false;
+        }
+        m_file.reset();
+        m_summary.fullSize = m_summary.fileSize = m_muxer->endOffset();
+        if (m_options.keepFraction < 1.0) {
+            m_summary.fileSize = static_cast<int64_t>(static_cast<double>(m_summary.fullSize) *
+                                                      std::max(0.0, m_options.keepFraction));
+            if (::truncate(m_path.c_str(), m_summary.fileSize) != 0) {
+                setError(error, "cannot truncate " + m_path);
+                return false;
+            }
+        }
+        m_summary.moviListType = m_muxer->moviListType();
+        m_summary.chunks = std::move(m_muxer->chunks());
+        return true;
+    }
+
+    RecordingSummary& summary() { return m_summary; }
+
+private:
+    bool writeVideo(Camera& camera, int channel, int i)
+    {
+        AccessUnit au;
+        if (!camera.next(au))
+            return false;
+        // Frame numbers in the summary count frames as written.
+        const ChunkRecord& c = m_muxer->writeChunk(
+            channel == 0 ? m_streams.front : m_streams.rear, "dc", au.bytes.data(),
+            static_cast<uint32_t>(au.bytes.size()), au.key, channel, i);
+        ++m_summary.frameCount[channel];
+        if (channel == 0) {
+            m_summary.frontOffsets.push_back(c.offset);
+            if (au.key && m_firstKeyOffset < 0)
+                m_firstKeyOffset = c.offset;
+        }
+        if (au.key)
+            (channel == 0 ? m_summary.frontKeyFrames : m_summary.rearKeyFrames).push_back(i);
+        return true;
+    }
+
+    void writeSoundUpTo(int64_t due)
+    {
+        while (m_summary.pcmBytes < due) {
+            const int64_t left = m_sound.totalBytes() - m_summary.pcmBytes;
+            const auto size =
+                static_cast<size_t>(std::min<int64_t>(m_options.audioChunkBytes, left));
+            m_pcm.clear();
+            m_sound.read(size, m_pcm);
+            const ChunkRecord& c = m_muxer->writeChunk(m_streams.audio, "wb", m_pcm.data(),
+                                                       static_cast<uint32_t>(size), true);
+            m_summary.pcmBytes += static_cast<int64_t>(size);
+            if (m_firstKeyOffset >= 0 && c.offset > m_firstKeyOffset)
+                m_summary.pcmBytesAfterFirstKey += static_cast<int64_t>(size);
+        }
+    }
+
+    void writeSensorLines(int i)
+    {
+        const int added = m_sensors.linesAfterFrame(i, m_summary);
+        for (auto line = m_summary.textLines.end() - added; line != m_summary.textLines.end();
+             ++line)
+            m_muxer->writeChunk(m_streams.text, "tx",
+                                reinterpret_cast<const uint8_t*>(line->text.data()),
+                                static_cast<uint32_t>(line->text.size()), true);
+    }
+
+    const std::string m_path;
+    const RecordingOptions& m_options;
+    const int m_frames;
+    Camera m_front;
+    Camera m_rear;
+    PcmTrack m_sound;
+    SensorTrack m_sensors;
+    const StreamNumbers m_streams;
+    FilePtr m_file{nullptr, &std::fclose};
+    std::unique_ptr<AviMuxer> m_muxer;
+    RecordingSummary m_summary;
+    int64_t m_firstKeyOffset = -1;
+    std::vector<uint8_t> m_pcm;
 };
 
-void writeStreamHeader(AviFile& f, const char* fccType, const char* handler, uint32_t scale,
-                       uint32_t rate, uint32_t length, uint32_t bufferSize, uint32_t sampleSize,
-                       int width, int height)
+// Encodes the front camera's frames of the options, one access unit at a
+// time; false when encoding or the consumer fails.
+bool forEachFrontUnit(const RecordingOptions& o, const std::function<bool(AccessUnit&)>& use,
+                      std::string* error)
 {
-    f.fourcc("strh");
-    f.u32(56);
-    f.fourcc(fccType);
-    f.fourcc(handler);
-    f.u32(0); // flags
-    f.u16(0); // priority
-    f.u16(0); // language
-    f.u32(0); // initial frames
-    f.u32(scale);
-    f.u32(rate);
-    f.u32(0); // start
-    f.u32(length);
-    f.u32(bufferSize);
-    f.u32(0xFFFFFFFFu); // quality
-    f.u32(sampleSize);
-    f.u16(0);
-    f.u16(0);
-    f.u16(static_cast<uint16_t>(width));
-    f.u16(static_cast<uint16_t>(height));
+    Camera front(0, o);
+    if (!front.open(o.frontWidth, o.frontHeight, o.frontBitrateKbps, error))
+        return false;
+    const int frames = frameCount(o);
+    for (int i = 0; i < frames; ++i) {
+        AccessUnit au;
+        if (!front.next(au)) {
+            setError(error, "H.264 encoding failed");
+            return false;
+        }
+        if (!use(au))
+            return false;
+    }
+    return true;
 }
-
-int64_t beginList(AviFile& f, const char* type)
-{
-    f.fourcc("LIST");
-    const int64_t sizeAt = f.tell();
-    f.u32(0);
-    f.fourcc(type);
-    return sizeAt;
-}
-
-void endList(AviFile& f, int64_t sizeAt)
-{
-    f.patch(sizeAt, static_cast<uint32_t>(f.tell() - sizeAt - 4));
-}
-
-struct IndexEntry {
-    char id[4];
-    uint32_t flags;
-    uint32_t offset;
-    uint32_t size;
-};
 
 } // namespace
 
@@ -525,317 +348,81 @@ int RecordingSummary::completeFrames(int channel) const
     return n;
 }
 
+std::string checkOptions(const RecordingOptions& o)
+{
+    if (o.fps <= 0 || o.durationMs <= 0)
+        return "invalid recording options: duration and frame rate must be positive";
+    if (o.frontWidth <= 0 || o.frontHeight <= 0 ||
+        (o.rear && (o.rearWidth <= 0 || o.rearHeight <= 0)))
+        return "invalid recording options: picture sizes must be positive";
+    if (o.frontBitrateKbps < 0 || o.rearBitrateKbps < 0 || o.keyFrameInterval < 0)
+        return "invalid recording options: bitrate and key frame interval can't be negative";
+    if (o.audio &&
+        (o.sampleRate < 8000 || o.sampleRate > 48000 ||
+         (o.bitsPerSample != 8 && o.bitsPerSample != 16) || (o.channels != 1 && o.channels != 2) ||
+         o.audioChunkBytes < 1 || o.audioChunkBytes > 16000))
+        return "invalid recording options: sound must be 8000-48000 Hz, 8 or 16 bits, 1 or 2 "
+               "channels, in chunks of 1-16000 bytes";
+    return {};
+}
+
 bool writeRecording(const std::string& path, const RecordingOptions& o, RecordingSummary* summary,
                     std::string* error)
 {
-    if (o.fps <= 0 || o.durationMs <= 0 || o.frontWidth <= 0 || o.frontHeight <= 0 ||
-        (o.rear && (o.rearWidth <= 0 || o.rearHeight <= 0))) {
-        setError(error, "invalid recording options");
+    if (const std::string why = checkOptions(o); !why.empty()) {
+        setError(error, why);
         return false;
     }
-    const int frames = std::max(1, static_cast<int>(int64_t(o.durationMs) * o.fps / 1000));
-    const double durationSec = o.durationMs / 1000.0;
-
-    Camera front(0, o), rear(1, o);
-    if (!front.open(o.frontWidth, o.frontHeight, error))
+    RecordingJob job(path, o);
+    if (!job.open(error))
         return false;
-    if (o.rear && !rear.open(o.rearWidth, o.rearHeight, error))
-        return false;
-
-    FilePtr file = createFile(path, error);
-    if (!file)
-        return false;
-    AviFile f(file.get());
-    RecordingSummary s;
-    s.path = path;
-
-    // Stream numbers follow the order of the stream lists.
-    int nextStream = 0;
-    const int frontStream = nextStream++;
-    const int rearStream = o.rear ? nextStream++ : -1;
-    const int audioStream = o.audio ? nextStream++ : -1;
-    const int textStream = o.text ? nextStream++ : -1;
-    const uint32_t scale = o.videoScale ? o.videoScale : 1000;
-    const uint32_t rate = o.videoRate ? o.videoRate : static_cast<uint32_t>(o.fps) * 1000;
-
-    f.fourcc("RIFF");
-    const int64_t riffSizeAt = f.tell();
-    f.u32(0);
-    f.fourcc("AVI ");
-    const int64_t hdrlAt = beginList(f, "hdrl");
-    f.fourcc("avih");
-    f.u32(56);
-    f.u32(static_cast<uint32_t>(1000000 / o.fps));
-    f.u32(0);                                           // max bytes per second
-    f.u32(0);                                           // padding granularity
-    f.u32(o.index == IndexMode::Missing ? 0x20 : 0x30); // interleaved (+ has index)
-    f.u32(static_cast<uint32_t>(frames));
-    f.u32(0);
-    f.u32(static_cast<uint32_t>(nextStream));
-    f.u32(409600);
-    f.u32(static_cast<uint32_t>(o.frontWidth));
-    f.u32(static_cast<uint32_t>(o.frontHeight));
-    f.zeros(16);
-    if (o.foreignChunks)
-        f.chunk("JUNK", "padding for a later header", 26);
-
-    auto videoList = [&](int width, int height, const char* name) {
-        const int64_t at = beginList(f, "strl");
-        writeStreamHeader(f, "vids", "H264", scale, rate, static_cast<uint32_t>(frames), 409600, 0,
-                          width, height);
-        f.fourcc("strf");
-        f.u32(o.foreignChunks ? 44 : 40);
-        f.u32(40);
-        f.u32(static_cast<uint32_t>(width));
-        f.u32(static_cast<uint32_t>(height));
-        f.u16(1);
-        f.u16(24);
-        f.fourcc("H264");
-        f.u32(static_cast<uint32_t>(width * height * 3));
-        f.zeros(16);
-        if (o.foreignChunks) {
-            f.zeros(4); // trailing codec data
-            f.chunk("strn", name, static_cast<uint32_t>(std::strlen(name) + 1));
-            uint8_t vprp[68] = {};
-            f.chunk("vprp", vprp, sizeof vprp);
-            f.chunk("JUNK", vprp, 24);
-        }
-        endList(f, at);
-    };
-    videoList(o.frontWidth, o.frontHeight, "Front");
-    if (o.rear)
-        videoList(o.rearWidth, o.rearHeight, "Rear");
-    if (o.audio) {
-        const int64_t at = beginList(f, "strl");
-        writeStreamHeader(f, "auds", "\0\0\0\0", 2, kSampleRate * 2,
-                          static_cast<uint32_t>(int64_t(kSampleRate) * o.durationMs / 1000),
-                          kPcmBlockSamples * 2, 2, 0, 0);
-        f.fourcc("strf");
-        f.u32(o.foreignChunks ? 18 : 16);
-        f.u16(1);
-        f.u16(1);
-        f.u32(kSampleRate);
-        f.u32(kSampleRate * 2);
-        f.u16(2);
-        f.u16(16);
-        if (o.foreignChunks) {
-            f.u16(0); // cbSize
-            f.chunk("strn", "Mic", 4);
-        }
-        endList(f, at);
-    }
-    if (o.text) {
-        const int64_t at = beginList(f, "strl");
-        writeStreamHeader(f, "txts", "\0\0\0\0", 1000, static_cast<uint32_t>(o.fps) * 1000,
-                          static_cast<uint32_t>(frames), 1024, 0, 0, 0);
-        endList(f, at);
-    }
-    endList(f, hdrlAt);
-    if (o.foreignChunks) {
-        // Chunk between header and data lists, odd-sized to need a pad byte.
-        f.chunk("JUNK", "reserved", 7);
-    }
-    const int64_t moviSizeAt = beginList(f, "movi");
-    s.moviListType = moviSizeAt + 4;
-
-    std::vector<IndexEntry> index;
-    auto writeChunk = [&](int stream, const char* type, const uint8_t* data, uint32_t size,
-                          bool key, int channel, int frameNumber) {
-        ChunkRecord rec;
-        std::snprintf(rec.id, sizeof rec.id, "%02d%s", stream, type);
-        rec.offset = f.tell();
-        rec.size = size;
-        rec.channel = channel;
-        rec.frameIndex = frameNumber;
-        rec.keyFrame = key;
-        f.chunk(rec.id, data, size);
-        IndexEntry e;
-        std::memcpy(e.id, rec.id, 4);
-        e.flags = key ? 0x10 : 0;
-        e.offset = static_cast<uint32_t>(rec.offset - s.moviListType);
-        e.size = size;
-        index.push_back(e);
-        s.chunks.push_back(rec);
-    };
-
-    int64_t pcmSamples = 0;
-    int64_t firstKeyOffset = -1;
-    std::vector<uint8_t> pcm(kPcmBlockSamples * 2);
-    const int mEvery = std::max(1, o.fps / 5);
-    std::string textBuf;
-    Voice voice;
-    double lat = 37.566 + 0.0001 * (o.seed % 7);
-    double lon = 126.978 + 0.0001 * (o.seed % 5);
-
-    for (int i = 0; i < frames; ++i) {
-        AccessUnit au;
-        int number = 0;
-        if (!front.next(au, number)) {
-            setError(error, "H.264 encoding failed");
+    const int frames = frameCount(o);
+    for (int i = 0; i < frames; ++i)
+        if (!job.writeFrame(i, error))
             return false;
-        }
-        // Frame numbers in the summary count frames as written.
-        writeChunk(frontStream, "dc", au.bytes.data(), static_cast<uint32_t>(au.bytes.size()),
-                   au.key, 0, i);
-        s.frontOffsets.push_back(s.chunks.back().offset);
-        if (au.key) {
-            s.frontKeyFrames.push_back(i);
-            if (firstKeyOffset < 0)
-                firstKeyOffset = s.chunks.back().offset;
-        }
-        ++s.frameCount[0];
-        if (o.rear) {
-            if (!rear.next(au, number)) {
-                setError(error, "H.264 encoding failed");
-                return false;
-            }
-            writeChunk(rearStream, "dc", au.bytes.data(), static_cast<uint32_t>(au.bytes.size()),
-                       au.key, 1, i);
-            if (au.key)
-                s.rearKeyFrames.push_back(i);
-            ++s.frameCount[1];
-        }
-        if (o.audio) {
-            const int64_t due = int64_t(i + 1) * kSampleRate / o.fps;
-            while (pcmSamples < due) {
-                for (int k = 0; k < kPcmBlockSamples; ++k) {
-                    const int16_t v = voice.next();
-                    pcm[2 * k] = static_cast<uint8_t>(v & 0xFF);
-                    pcm[2 * k + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-                }
-                writeChunk(audioStream, "wb", pcm.data(), static_cast<uint32_t>(pcm.size()), true,
-                           -1, -1);
-                s.pcmBytes += static_cast<int64_t>(pcm.size());
-                if (firstKeyOffset >= 0 && s.chunks.back().offset > firstKeyOffset)
-                    s.pcmBytesAfterFirstKey += static_cast<int64_t>(pcm.size());
-                pcmSamples += kPcmBlockSamples;
-            }
-        }
-        if (o.text) {
-            const double t = static_cast<double>(i) / o.fps;
-            if (i % o.fps == 0) {
-                const int sec = i / o.fps;
-                // Position: integrate the drive second by second.
-                if (sec > 0) {
-                    const DriveState prev = driveAt(sec - 1, durationSec);
-                    const double metres = prev.speedKmh / 3.6;
-                    const double hd = prev.headingDeg * kPi / 180.0;
-                    lat += metres * std::cos(hd) / 111320.0;
-                    lon += metres * std::sin(hd) / (111320.0 * std::cos(lat * kPi / 180.0));
-                }
-                const DriveState d = driveAt(sec, durationSec);
-                const Clock utc = addSeconds(o, sec, 9);
-                GpsFix fix{};
-                fix.utcHour = utc.hour;
-                fix.minute = utc.minute;
-                fix.second = utc.second;
-                fix.day = utc.day;
-                fix.month = utc.month;
-                fix.year2 = utc.year % 100;
-                fix.valid = true;
-                fix.latitudeDeg = lat;
-                fix.longitudeDeg = lon;
-                fix.latitudeNmea = toNmea(lat);
-                fix.longitudeNmea = toNmea(lon);
-                fix.speedKnots = std::round(d.speedKmh / 1.852 * 10.0) / 10.0;
-                fix.courseDeg = std::round(d.headingDeg * 10.0) / 10.0;
-                char body[160];
-                std::snprintf(
-                    body, sizeof body,
-                    "GPRMC,%02d%02d%02d.00,A,%09.4f,N,%010.4f,E,%.1f,%.1f,%02d%02d%02d,,,A",
-                    fix.utcHour, fix.minute, fix.second, fix.latitudeNmea, fix.longitudeNmea,
-                    fix.speedKnots, fix.courseDeg, fix.day, fix.month, fix.year2);
-                fix.sentence = nmeaChecksummed(body);
-                fix.frontFramesBefore = i + 1;
-                textBuf = "G" + fix.sentence;
-                writeChunk(textStream, "tx", reinterpret_cast<const uint8_t*>(textBuf.data()),
-                           static_cast<uint32_t>(textBuf.size()), true, -1, -1);
-                s.textLines.push_back({textBuf, i + 1});
-                s.gpsFixes.push_back(fix);
-            }
-            if (i % mEvery == 0) {
-                // Small road vibration around rest; a strong deceleration
-                // bump on the longitudinal axis while braking hard.
-                const int wobble = static_cast<int>(std::lround(3 * std::sin(i * 1.7 + o.seed)));
-                GSensorSample g{};
-                g.x = static_cast<uint8_t>(0x80 + wobble);
-                g.y = static_cast<uint8_t>(0x80 + (hardBrakingAt(t, durationSec) ? 46 : -wobble));
-                g.z = static_cast<uint8_t>(0x80 - 2 + wobble / 2);
-                g.frontFramesBefore = i + 1;
-                const uint8_t line[4] = {'M', g.x, g.y, g.z};
-                writeChunk(textStream, "tx", line, 4, true, -1, -1);
-                s.textLines.push_back({std::string(reinterpret_cast<const char*>(line), 4), i + 1});
-                s.gsensorSamples.push_back(g);
-            }
-        }
-    }
-    const int64_t moviEnd = f.tell();
-    const uint32_t moviSize = static_cast<uint32_t>(moviEnd - moviSizeAt - 4);
-
-    if (o.index != IndexMode::Missing) {
-        const size_t listed = o.index == IndexMode::Partial ? index.size() / 2 : index.size();
-        const size_t written = o.index == IndexMode::CutShort ? index.size() / 2 : listed;
-        f.fourcc("idx1");
-        f.u32(static_cast<uint32_t>(listed * 16));
-        for (size_t k = 0; k < written; ++k) {
-            f.bytes(index[k].id, 4);
-            f.u32(index[k].flags);
-            f.u32(index[k].offset);
-            f.u32(index[k].size);
-        }
-    }
-    const int64_t end = f.tell();
-    if (!o.zeroSizes) {
-        f.patch(riffSizeAt, static_cast<uint32_t>(end - 8));
-        f.patch(moviSizeAt, moviSize);
-    }
-    if (!f.ok() || std::fflush(file.get()) != 0) {
-        setError(error, "cannot write " + path);
+    if (!job.finish(error))
         return false;
-    }
-    file.reset();
-
-    s.fullSize = end;
-    s.fileSize = end;
-    if (o.keepFraction < 1.0) {
-        s.fileSize = static_cast<int64_t>(static_cast<double>(end) * std::max(0.0, o.keepFraction));
-        if (::truncate(path.c_str(), s.fileSize) != 0) {
-            setError(error, "cannot truncate " + path);
-            return false;
-        }
-    }
-    s.pcmBytesAfterFirstKey = firstKeyOffset < 0 ? 0 : s.pcmBytesAfterFirstKey;
     if (summary)
-        *summary = std::move(s);
+        *summary = std::move(job.summary());
     return true;
 }
 
 bool writeElementaryStream(const std::string& path, const RecordingOptions& o, std::string* error)
 {
-    if (o.fps <= 0 || o.durationMs <= 0 || o.frontWidth <= 0 || o.frontHeight <= 0) {
-        setError(error, "invalid recording options");
+    if (const std::string why = checkOptions(o); !why.empty()) {
+        setError(error, why);
         return false;
     }
-    const int frames = std::max(1, static_cast<int>(int64_t(o.durationMs) * o.fps / 1000));
-    Camera front(0, o);
-    if (!front.open(o.frontWidth, o.frontHeight, error))
-        return false;
     FilePtr file = createFile(path, error);
     if (!file)
         return false;
-    for (int i = 0; i < frames; ++i) {
-        AccessUnit au;
-        int number = 0;
-        if (!front.next(au, number)) {
-            setError(error, "H.264 encoding failed");
-            return false;
-        }
-        if (std::fwrite(au.bytes.data(), 1, au.bytes.size(), file.get()) != au.bytes.size()) {
+    return forEachFrontUnit(
+        o,
+        [&](AccessUnit& au) {
+            if (std::fwrite(au.bytes.data(), 1, au.bytes.size(), file.get()) == au.bytes.size())
+                return true;
             setError(error, "cannot write " + path);
             return false;
-        }
+        },
+        error);
+}
+
+std::vector<std::vector<uint8_t>> encodeFrontStream(const RecordingOptions& o, std::string* error)
+{
+    std::vector<std::vector<uint8_t>> units;
+    if (const std::string why = checkOptions(o); !why.empty()) {
+        setError(error, why);
+        return units;
     }
-    return true;
+    if (!forEachFrontUnit(
+            o,
+            [&](AccessUnit& au) {
+                units.push_back(std::move(au.bytes));
+                return true;
+            },
+            error))
+        units.clear();
+    return units;
 }
 
 bool writeDemoCard(const std::string& dir, std::vector<std::string>* written, std::string* error)

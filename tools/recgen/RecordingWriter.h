@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes recordings laid out the way the dash camera writes them (RIFF/AVI
-// with H.264 video, 8 kHz PCM and sensor text lines), for tests, benchmarks
+// with H.264 video, PCM sound and sensor text lines), for tests, benchmarks
 // and the demo card. Every recording is made fresh from synthetic content:
 // each picture shows its channel, frame number and time, so what plays can
 // be checked by eye.
@@ -20,6 +20,12 @@ enum class IndexMode {
     CutShort, // idx1 whose size claims every entry, but the file ends halfway through them
 };
 
+enum class Detail {
+    Plain, // smooth ramps and a sweeping bar: cheap to encode and to decode
+    Road,  // fine texture moving everywhere plus sensor noise in every frame,
+           // so decoding costs what a real drive costs at the same bitrate
+};
+
 struct RecordingOptions {
     int durationMs = 3000;
     int fps = 30;
@@ -30,6 +36,25 @@ struct RecordingOptions {
     bool rear = false;
     bool audio = true;
     bool text = true;
+    Detail detail = Detail::Plain;
+    // Target bitrates; 0 leaves the encoder at its quick constant quality.
+    // With a bitrate the streams are coded as cameras code them (CABAC,
+    // loop filter, a one-second rate buffer). The rear default is half the
+    // front's.
+    int frontBitrateKbps = 0;
+    int rearBitrateKbps = 0;
+    // Frames from one key frame to the next; 0 means one a second.
+    int keyFrameInterval = 0;
+    // PCM format of the sound stream and the size of its chunks in bytes
+    // (cut without regard to sample boundaries, as any size may come).
+    int sampleRate = 8000;      // 8000..48000
+    int bitsPerSample = 16;     // 8 (unsigned) or 16 (signed)
+    int channels = 1;           // 1 or 2
+    int audioChunkBytes = 1600; // 1..16000
+    // At every whole second of the recording's own timeline the pictures
+    // flash white and the sound beeps (1 kHz); otherwise the pictures are dark
+    // and the sound is silent, so an observer outside the player can time both.
+    bool syncMarks = false;
     IndexMode index = IndexMode::Full;
     // Keep only this fraction of the finished file's bytes (1.0 keeps it whole).
     double keepFraction = 1.0;
@@ -85,6 +110,11 @@ struct GSensorSample {
     int frontFramesBefore;
 };
 
+// How long the marks last, from the start of each whole second.
+constexpr int kSyncFlashMs = 100;
+constexpr int kSyncBeepMs = 100;
+constexpr int kSyncBeepHz = 1000;
+
 struct RecordingSummary {
     std::string path;
     int64_t fileSize = 0;     // after any truncation
@@ -94,7 +124,7 @@ struct RecordingSummary {
     std::vector<int64_t> frontOffsets; // file offsets of the "00dc" chunks
     std::vector<int> frontKeyFrames;   // front frame indices that are key frames
     std::vector<int> rearKeyFrames;
-    int64_t pcmBytes = 0;
+    int64_t pcmBytes = 0;              // the whole sound stream: duration x byte rate
     int64_t pcmBytesAfterFirstKey = 0; // PCM written after the first front key frame chunk
     std::vector<TextLine> textLines;
     std::vector<GpsFix> gpsFixes;
@@ -106,6 +136,9 @@ struct RecordingSummary {
     int completeFrames(int channel) const;
 };
 
+// Why the options can't make a recording, or empty when they can.
+std::string checkOptions(const RecordingOptions& options);
+
 // Writes one recording; false with error filled when something fails.
 bool writeRecording(const std::string& path, const RecordingOptions& options,
                     RecordingSummary* summary = nullptr, std::string* error = nullptr);
@@ -114,6 +147,11 @@ bool writeRecording(const std::string& path, const RecordingOptions& options,
 // a recording of these options would hold), for other muxers.
 bool writeElementaryStream(const std::string& path, const RecordingOptions& options,
                            std::string* error = nullptr);
+
+// The same access units in memory, one element per frame, for benchmarks
+// that feed a decoder directly. Empty with error filled on failure.
+std::vector<std::vector<uint8_t>> encodeFrontStream(const RecordingOptions& options,
+                                                    std::string* error = nullptr);
 
 // A demo card: DRIVING, EVENT, PARKING, USER with a few recordings each, and
 // SETTING/blackbox.cfg. Returns the recordings written.

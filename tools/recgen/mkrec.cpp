@@ -2,6 +2,7 @@
 
 #include "tools/recgen/RecordingWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,16 @@ void usage()
                  "  --front WxH           front picture size (default 1280x720)\n"
                  "  --rear [WxH]          add the rear camera (default 640x360)\n"
                  "  --no-audio, --no-text leave out the PCM or the sensor stream\n"
+                 "  --detail plain|road   flat pictures (default) or noisy moving ones\n"
+                 "                        that cost what road video costs to decode\n"
+                 "  --bitrate KBPS        front bitrate, coded as a camera codes it\n"
+                 "  --rear-bitrate KBPS   rear bitrate (default half the front's)\n"
+                 "  --gop N               frames from one key frame to the next (default fps)\n"
+                 "  --sample-rate HZ      sound sample rate, 8000-48000 (default 8000)\n"
+                 "  --bits 8|16           bits per sample, 8 unsigned (default 16)\n"
+                 "  --channels 1|2        sound channels (default 1)\n"
+                 "  --audio-chunk BYTES   bytes per sound chunk, 1-16000 (default 1600)\n"
+                 "  --sync-marks          white flash and 1 kHz beep at every whole second\n"
                  "  --index full|missing|partial|cut\n"
                  "  --keep FRACTION       cut the finished file to this fraction of its bytes\n"
                  "  --non-key-first       start with P slices\n"
@@ -38,6 +49,14 @@ void usage()
 bool parseSize(const char* text, int& w, int& h)
 {
     return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
+}
+
+// A whole non-negative number, or -1.
+int parseCount(const char* text)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && v >= 0 && v <= 1000000000 ? static_cast<int>(v) : -1;
 }
 
 } // namespace
@@ -98,6 +117,29 @@ int main(int argc, char** argv)
             o.audio = false;
         else if (a == "--no-text")
             o.text = false;
+        else if (a == "--detail") {
+            const std::string d = value();
+            if (d != "plain" && d != "road") {
+                usage();
+                return 2;
+            }
+            o.detail = d == "road" ? recgen::Detail::Road : recgen::Detail::Plain;
+        } else if (a == "--bitrate")
+            o.frontBitrateKbps = parseCount(value());
+        else if (a == "--rear-bitrate")
+            o.rearBitrateKbps = parseCount(value());
+        else if (a == "--gop")
+            o.keyFrameInterval = parseCount(value());
+        else if (a == "--sample-rate")
+            o.sampleRate = parseCount(value());
+        else if (a == "--bits")
+            o.bitsPerSample = parseCount(value());
+        else if (a == "--channels")
+            o.channels = parseCount(value());
+        else if (a == "--audio-chunk")
+            o.audioChunkBytes = parseCount(value());
+        else if (a == "--sync-marks")
+            o.syncMarks = true;
         else if (a == "--index") {
             const std::string m = value();
             if (m == "full")
@@ -132,6 +174,10 @@ int main(int argc, char** argv)
         }
     }
 
+    if (const std::string why = recgen::checkOptions(o); !why.empty()) {
+        std::fprintf(stderr, "trailview-mkrec: %s\n", why.c_str());
+        return 2;
+    }
     if (command == "h264") {
         if (!recgen::writeElementaryStream(target, o, &error)) {
             std::fprintf(stderr, "trailview-mkrec: %s\n", error.c_str());
@@ -155,6 +201,21 @@ int main(int argc, char** argv)
         std::printf("\npcm bytes %lld, text lines %zu (%zu GPS, %zu G-sensor)\n",
                     static_cast<long long>(s.pcmBytes), s.textLines.size(), s.gpsFixes.size(),
                     s.gsensorSamples.size());
+        int64_t videoBytes[2] = {0, 0};
+        uint32_t firstKey = 0, largestKey = 0;
+        for (const recgen::ChunkRecord& c : s.chunks) {
+            if (c.channel >= 0)
+                videoBytes[c.channel] += c.size;
+            if (c.channel == 0 && c.keyFrame) {
+                firstKey = firstKey ? firstKey : c.size;
+                largestKey = std::max(largestKey, c.size);
+            }
+        }
+        const double seconds = double(s.frameCount[0]) / o.fps;
+        std::printf("video %.0f kbit/s front, %.0f kbit/s rear; first front key frame %u bytes, "
+                    "largest %u\n",
+                    videoBytes[0] * 8 / seconds / 1000, videoBytes[1] * 8 / seconds / 1000,
+                    firstKey, largestKey);
     }
     return 0;
 }
