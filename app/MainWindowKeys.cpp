@@ -4,11 +4,11 @@
 
 #include "app/KeyCommands.h"
 #include "app/ZivezoRidaraDlg.h"
+#include "media/Log.h"
 #include "ui/BitmapSlider.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <cstdio>
 
 namespace
 {
@@ -105,7 +105,7 @@ void CZivezoRidaraDlg::installKeyHandling()
 
 void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
 {
-    std::printf("Press Button => %d\n", virtualKey);
+    Log::debug("Press Button => %d", virtualKey);
     const KeyCommand command = KeyCommandFor(virtualKey);
     switch (command) {
     case KeyCommand::FullScreenToggle:
@@ -127,17 +127,16 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
         GoToPreviousRecording();
         break;
     case KeyCommand::StepBack:
-        std::printf("Press Button => VK_LEFT\n");
+        Log::debug("Press Button => VK_LEFT");
         OnStepBackward();
         break;
     case KeyCommand::StepForward:
-        std::printf("Press Button => VK_RIGHT\n");
+        Log::debug("Press Button => VK_RIGHT");
         OnStepForward();
         break;
     case KeyCommand::VolumeUp:
     case KeyCommand::VolumeDown: {
-        std::printf(command == KeyCommand::VolumeUp ? "Press Button => VK_UP\n"
-                                                    : "Press Button => VK_DOWN\n");
+        Log::debug("Press Button => %s", command == KeyCommand::VolumeUp ? "VK_UP" : "VK_DOWN");
         CBitmapSlider* volume = slider(IDC_VOLUME);
         const int position = VolumeAfterKey(volume->GetPos(), command);
         volume->SetPos(position);

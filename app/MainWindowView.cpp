@@ -3,13 +3,13 @@
 
 #include "app/ViewSwitching.h"
 #include "app/ZivezoRidaraDlg.h"
+#include "media/Log.h"
 #include "media/MediaPlayer.h"
 #include "ui/ZoomDlg.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScreen>
-#include <cstdio>
 
 namespace
 {
@@ -30,7 +30,7 @@ void CZivezoRidaraDlg::setPlaces(const ViewPlaces& v)
 
 void CZivezoRidaraDlg::OnBnClickedButtonChangeView()
 {
-    std::printf("OnBnClickedButtonChangeView()\n");
+    Log::debug("OnBnClickedButtonChangeView()");
     const int channels = m_player->GetChannelCount();
     if (channels < 2)
         return;

@@ -22,24 +22,30 @@ void CZivezoRidaraApp::PrepareProcess()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, QString& cardDir,
+bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& parsed,
                                       QString& error)
 {
     // Everything else is left to Qt (-platform, -style, ...).
-    cardDir.clear();
+    parsed = Arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == "--card") {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                error = "trailview: --card needs a folder\nusage: trailview [--card DIR]";
+                error =
+                    "trailview: --card needs a folder\nusage: trailview [--card DIR] [--verbose]";
                 return false;
             }
-            cardDir = arguments[++i];
+            parsed.cardDir = arguments[++i];
         } else if (argument.startsWith("--card=")) {
-            cardDir = argument.mid(7);
+            parsed.cardDir = argument.mid(7);
+        } else if (argument == "--verbose") {
+            parsed.verbose = true;
         } else if (argument == "--help" || argument == "-h") {
-            error = "usage: trailview [--card DIR]\n"
-                    "  --card DIR  open the folder DIR as the card and list its DRIVING recordings";
+            error =
+                "usage: trailview [--card DIR] [--verbose]\n"
+                "  --card DIR  open the folder DIR as the card and list its DRIVING recordings\n"
+                "  --verbose   print diagnostics on standard error (also TRAILVIEW_LOG=error|"
+                "warning|info|debug)";
             return false;
         }
     }

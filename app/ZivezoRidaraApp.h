@@ -20,8 +20,13 @@ public:
     // cannot start) runs without the sandbox.
     static void PrepareProcess();
 
-    // The card folder given with --card, empty without; false with a message
-    // in error for a command line it does not understand (and for --help).
-    // Needs no application object, so it runs before any display is opened.
-    static bool ParseArguments(const QStringList& arguments, QString& cardDir, QString& error);
+    // What the viewer's own options ask for.
+    struct Arguments {
+        QString cardDir;      // --card DIR; empty without
+        bool verbose = false; // --verbose: diagnostics on standard error
+    };
+    // False with a message in error for a command line it does not
+    // understand (and for --help). Needs no application object, so it runs
+    // before any display is opened.
+    static bool ParseArguments(const QStringList& arguments, Arguments& parsed, QString& error);
 };

@@ -1,4 +1,5 @@
 #include "app/ZivezoRidaraApp.h"
+#include "media/Log.h"
 #include "ui/ZoomDlg.h"
 
 #include <QStringList>
@@ -9,15 +10,18 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QString cardDir;
+    CZivezoRidaraApp::Arguments parsed;
     QString error;
-    if (!CZivezoRidaraApp::ParseArguments(arguments, cardDir, error)) {
+    if (!CZivezoRidaraApp::ParseArguments(arguments, parsed, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return arguments.contains("--help") || arguments.contains("-h") ? 0 : 2;
     }
+    Log::setLevelFromEnvironment();
+    if (parsed.verbose)
+        Log::setLevel(Log::Level::Debug);
     // The zoom window copies the screen, which Wayland does not allow.
     preferXcbOnWayland();
     CZivezoRidaraApp::PrepareProcess();
     CZivezoRidaraApp app(argc, argv);
-    return app.Run(cardDir);
+    return app.Run(parsed.cardDir);
 }

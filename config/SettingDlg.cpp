@@ -4,6 +4,7 @@
 #include "config/CardFormatter.h"
 #include "config/ConfigBackup.h"
 #include "library/CardLayout.h"
+#include "media/Log.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <ctime>
 
 namespace
@@ -336,7 +336,7 @@ void CSettingDlg::ReadRecorderConfig()
     RecorderConfig config;
     std::string error;
     if (!::ReadRecorderConfig(m_configPath, config, &error))
-        std::printf("Read Header Failed\n");
+        Log::warning("cannot read the recorder configuration: %s", error.c_str());
     applyModel(config);
 }
 
@@ -404,7 +404,7 @@ void CSettingDlg::FormatCard()
         formatted = m_env.formatter->format(volume, newRoot, &why);
     }
     if (!formatted) {
-        std::printf("SD card format failed: %s\n", why.toLocal8Bit().constData());
+        Log::warning("SD card format failed: %s", why.toLocal8Bit().constData());
         inform(owner, title, text(440));
         return;
     }

@@ -1,5 +1,7 @@
 #include "media/AviExtractor.h"
 
+#include "media/Log.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -251,7 +253,7 @@ int64_t CAVIExtractor::ParseMedia(char id[5], uint8_t* buffer, int& size)
     uint8_t h[8];
     for (;;) {
         if (at < 0 || std::fread(h, 1, sizeof h, m_file) != sizeof h) {
-            std::printf("Read Header Failed\n");
+            Log::debug("Read Header Failed");
             return -1;
         }
         // Writers that group chunks ("LIST rec ") put them one level down:
@@ -267,8 +269,8 @@ int64_t CAVIExtractor::ParseMedia(char id[5], uint8_t* buffer, int& size)
     const int64_t total = padded(payload);
     const int64_t next = at + 8 + total;
     if (size < 0 || total > size) {
-        std::printf("Wrong Size %d < %d\n", size,
-                    static_cast<int>(std::min<uint32_t>(payload, INT_MAX)));
+        Log::warning("Wrong Size %d < %d", size,
+                     static_cast<int>(std::min<uint32_t>(payload, INT_MAX)));
         // Step over the payload so that the next chunk can still be read.
         fseeko(m_file, std::min(next, m_fileSize), SEEK_SET);
         m_lastChunkSkipped = next <= m_fileSize;
@@ -312,10 +314,10 @@ int CAVIExtractor::ReadSample(uint8_t* buffer, int& size)
 {
     char id[5] = {};
     if (ParseMedia(id, buffer, size) < 0) {
-        std::printf("m_aviExtractor.ParseMedia failed\n");
+        Log::debug("m_aviExtractor.ParseMedia failed");
         return kSampleOther;
     }
-    std::printf("header = %s, size = %d\n", id, size);
+    Log::debug("header = %s, size = %d", id, size);
     if (id[2] == 'd' && id[3] == 'c')
         return (id[0] == '0' && id[1] == '0') ? kSampleFront : kSampleRear;
     if (id[2] == 'w' && id[3] == 'b')

@@ -1,5 +1,7 @@
 #include "ui/ZoomDlg.h"
 
+#include "media/Log.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimerEvent>
-#include <cstdio>
 
 ZoomSource zoomSourceRect(int screenW, int screenH, int clientW, int clientH, int cursorX,
                           int cursorY, int factor)
@@ -64,7 +65,7 @@ void CZoomDlg::showAtHome()
 {
     setGeometry(kLeft, kTop, kWidth, kHeight);
     if (!m_timer.isActive()) {
-        std::printf("OnInitDialog()\n");
+        Log::debug("OnInitDialog()");
         m_timer.start(kTickMs, this);
     }
     show();
@@ -142,7 +143,7 @@ void CZoomDlg::hideEvent(QHideEvent* event)
 void CZoomDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        std::printf("VK_ESCAPE\n");
+        Log::debug("VK_ESCAPE");
         m_timer.stop();
     }
     QDialog::keyPressEvent(event);

@@ -515,25 +515,29 @@ TEST_F(Window, DestroyingTheWindowStopsThePlayer)
     EXPECT_EQ(fake.calls.back(), "Uninit");
 }
 
-TEST(CommandLine, CardOption)
+TEST(CommandLine, CardAndVerboseOptions)
 {
     struct Case {
         QStringList arguments;
         bool ok;
         QString card;
+        bool verbose;
     } cases[] = {
-        {{"trailview"}, true, ""},
-        {{"trailview", "--card", "/media/u/CARD"}, true, "/media/u/CARD"},
-        {{"trailview", "--card=demo"}, true, "demo"},
-        {{"trailview", "-platform", "offscreen", "--card", "x"}, true, "x"},
-        {{"trailview", "--card"}, false, ""},
-        {{"trailview", "--help"}, false, ""},
+        {{"trailview"}, true, "", false},
+        {{"trailview", "--card", "/media/u/CARD"}, true, "/media/u/CARD", false},
+        {{"trailview", "--card=demo"}, true, "demo", false},
+        {{"trailview", "-platform", "offscreen", "--card", "x"}, true, "x", false},
+        {{"trailview", "--verbose", "--card", "x"}, true, "x", true},
+        {{"trailview", "--card"}, false, "", false},
+        {{"trailview", "--help"}, false, "", false},
     };
     for (const Case& c : cases) {
-        QString card, error;
-        EXPECT_EQ(CZivezoRidaraApp::ParseArguments(c.arguments, card, error), c.ok)
+        CZivezoRidaraApp::Arguments parsed;
+        QString error;
+        EXPECT_EQ(CZivezoRidaraApp::ParseArguments(c.arguments, parsed, error), c.ok)
             << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(card, c.card);
+        EXPECT_EQ(parsed.cardDir, c.card);
+        EXPECT_EQ(parsed.verbose, c.verbose);
         EXPECT_EQ(error.isEmpty(), c.ok);
     }
 }

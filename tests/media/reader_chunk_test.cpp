@@ -3,6 +3,7 @@
 
 #include "media/AviExtractor.h"
 #include "tests/media/reader_avi_bytes.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,12 @@ TEST(ChunkTest, OddSizesSkipTheirPadByte)
     EXPECT_EQ(reader.ParseMedia(id, big.data(), size), b.indexAt);
     EXPECT_STREQ(id, "idx1");
     size = static_cast<int>(big.size());
+    LogCapture log;
     testing::internal::CaptureStdout();
     EXPECT_EQ(reader.ParseMedia(id, big.data(), size), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Read Header Failed\n");
+    EXPECT_EQ(log.text(), "Read Header Failed\n");
+    // Standard output belongs to the program using the reader.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(reader.lastChunkSkipped());
 }
 
@@ -76,9 +80,11 @@ TEST_P(BufferRuleTest, PaddedSizeMustFit)
     std::vector<uint8_t> buf(c.capacity + 16, 0xEE);
     char id[5];
     int size = c.capacity;
+    LogCapture log;
     testing::internal::CaptureStdout();
     const int64_t at = reader.ParseMedia(id, buf.data(), size);
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string out = log.text();
     if (c.fits) {
         EXPECT_EQ(at, b.chunkOffsets[0]);
         EXPECT_EQ(size, static_cast<int>(c.payload));
@@ -121,13 +127,15 @@ TEST(ChunkTest, ReadSampleClassifiesChunks)
                             kSampleOther,
                             kSampleOther /* idx1 */,
                             kSampleOther};
+    LogCapture log;
     testing::internal::CaptureStdout();
     for (int want : expected) {
         uint8_t buf[1024];
         int size = sizeof buf;
         EXPECT_EQ(reader.ReadSample(buf, size), want);
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string out = log.text();
     EXPECT_NE(out.find("header = 00dc, size = 10\n"), std::string::npos);
     EXPECT_NE(out.find("m_aviExtractor.ParseMedia failed\n"), std::string::npos);
 }

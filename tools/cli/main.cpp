@@ -1,5 +1,7 @@
+#include "media/Log.h"
 #include "tools/cli/CliCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -16,11 +18,13 @@ std::map<std::string, Entry>& registry()
     return commands;
 }
 
-void printUsage()
+void printUsage(std::FILE* to)
 {
-    std::fprintf(stderr, "usage: trailview-cli COMMAND ...\n");
+    std::fprintf(to, "usage: trailview-cli [--verbose] COMMAND ...\n");
     for (const auto& [name, entry] : registry())
-        std::fprintf(stderr, "  trailview-cli %s\n", entry.usage.c_str());
+        std::fprintf(to, "  trailview-cli %s\n", entry.usage.c_str());
+    std::fprintf(to, "--verbose (or TRAILVIEW_LOG=error|warning|info|debug) prints diagnostics "
+                     "on standard error.\n");
 }
 } // namespace
 
@@ -31,15 +35,27 @@ CliCommand::CliCommand(const char* name, const char* usage, Run run)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        printUsage();
+    Log::setLevelFromEnvironment();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // --verbose may stand before or after the command.
+    const auto verbose = std::remove(args.begin(), args.end(), std::string("--verbose"));
+    if (verbose != args.end())
+        Log::setLevel(Log::Level::Debug);
+    args.erase(verbose, args.end());
+
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (args.empty()) {
+        printUsage(stderr);
         return kExitBadInput;
     }
-    const auto it = registry().find(argv[1]);
+    const auto it = registry().find(args[0]);
     if (it == registry().end()) {
-        std::fprintf(stderr, "trailview-cli: unknown command '%s'\n", argv[1]);
-        printUsage();
+        std::fprintf(stderr, "trailview-cli: unknown command '%s'\n", args[0].c_str());
+        printUsage(stderr);
         return kExitBadInput;
     }
-    return it->second.run(std::vector<std::string>(argv + 2, argv + argc));
+    return it->second.run(std::vector<std::string>(args.begin() + 1, args.end()));
 }
