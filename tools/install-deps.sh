@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
   libsdl2-dev libturbojpeg0-dev ffmpeg
-  xvfb xauth dbus-daemon libgtest-dev libjs-leaflet fonts-nanum
+  xvfb xauth dbus-daemon libgtest-dev nlohmann-json3-dev libjs-leaflet fonts-nanum
   dosfstools mtools clang-14 libclang-rt-14-dev
 )
 

@@ -4,7 +4,7 @@
 #include "media/AviExtractor.h"
 #include "media/H264Decoder.h"
 #include "tools/cli/CliCommand.h"
-#include "tools/cli/CliJson.h"
+#include "tools/cli/CliText.h"
 
 #include <chrono>
 #include <cstdio>
@@ -121,7 +121,7 @@ int runDecode(const std::vector<std::string>& args)
         std::printf("{\"file\": %s, \"chunks\": [%d, %d], \"frames\": [%d, %d], "
                     "\"size\": [[%d, %d], [%d, %d]], \"decode_seconds\": [%.3f, %.3f], "
                     "\"fps\": [%.1f, %.1f], \"wall_seconds\": %.3f}\n",
-                    jsonString(path).c_str(), f.chunks, r.chunks, f.pictures, r.pictures,
+                    jsonText(path).c_str(), f.chunks, r.chunks, f.pictures, r.pictures,
                     f.image.width(), f.image.height(), r.image.width(), r.image.height(),
                     f.decodeSeconds, r.decodeSeconds, f.fps(), r.fps(), wallSeconds);
         return 0;

@@ -2,7 +2,7 @@
 
 #include "media/AviExtractor.h"
 #include "tools/cli/CliCommand.h"
-#include "tools/cli/CliJson.h"
+#include "tools/cli/CliText.h"
 
 #include <cstdio>
 #include <string>
@@ -58,7 +58,7 @@ int runInfo(const std::vector<std::string>& args)
         std::printf("{\"file\": %s, \"frame_rate\": [%d, %d], \"frame_count\": [%d, %d], "
                     "\"sample_rate\": %d, \"bits_per_sample\": %d, \"duration_ms\": %d, "
                     "\"index\": \"%s\"}\n",
-                    jsonString(path).c_str(), info.m_frameRate[0], info.m_frameRate[1],
+                    jsonText(path).c_str(), info.m_frameRate[0], info.m_frameRate[1],
                     info.m_frameCount[0], info.m_frameCount[1], sampleRate, bits, durationMs(info),
                     index);
         return 0;

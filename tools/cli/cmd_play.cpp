@@ -6,7 +6,7 @@
 #include "media/FrameTarget.h"
 #include "media/WaveBox.h"
 #include "tools/cli/CliCommand.h"
-#include "tools/cli/CliJson.h"
+#include "tools/cli/CliText.h"
 
 #include <atomic>
 #include <chrono>
@@ -210,11 +210,11 @@ int runPlay(const std::vector<std::string>& args)
     if (json) {
         std::string sequence;
         for (size_t i = 0; i < states.size(); ++i)
-            sequence += (i ? ", " : "") + jsonString(stateName(states[i]));
+            sequence += (i ? ", " : "") + jsonText(stateName(states[i]));
         std::printf("{\"file\": %s, \"state_sequence\": [%s], \"position_ms\": %d, "
                     "\"duration_ms\": %d, \"frames_shown\": [%d, %d], \"text_lines\": %d, "
                     "\"audio_bytes_played\": %llu",
-                    jsonString(path).c_str(), sequence.c_str(), positionMs, durationMs, framesFront,
+                    jsonText(path).c_str(), sequence.c_str(), positionMs, durationMs, framesFront,
                     framesRear, g_textLines.load(), audioBytes);
         if (!capturePath.empty())
             std::printf(", \"captured\": %s", captured ? "true" : "false");
