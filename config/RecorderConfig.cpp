@@ -2,6 +2,7 @@
 
 #include "config/Profile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -42,6 +43,45 @@ int listNumber(const std::vector<std::string>& entries, int index)
 {
     return LeadingInteger(ListText(entries, index));
 }
+
+// The file value of a voltage list entry: its 12 V figure in millivolts.
+long long voltageMillivolts(int index)
+{
+    return static_cast<long long>(
+        std::trunc(leadingDecimal(ListText(VoltageEntries(), index)) * 1000.0));
+}
+
+// The "capacity" keys, in the order they are written.
+constexpr const char* kShareKeys[] = {"const", "event", "manual", "park"};
+
+std::string shareTotalError(int total)
+{
+    return "storage shares total " + std::to_string(total) + "%, not " +
+           std::to_string(kShareTotalPercent) + "%";
+}
+
+// What a list writes: the number of each entry's text.
+std::vector<std::string> listValues(const std::vector<std::string>& entries)
+{
+    std::vector<std::string> values;
+    for (size_t i = 0; i < entries.size(); ++i)
+        values.push_back(std::to_string(listNumber(entries, static_cast<int>(i))));
+    return values;
+}
+
+// "a number from 1 to 5" for a run of whole numbers, else "one of a, b, c".
+std::string describeValues(const std::vector<std::string>& values)
+{
+    bool run = values.size() > 2;
+    for (size_t i = 1; run && i < values.size(); ++i)
+        run = LeadingInteger(values[i]) == LeadingInteger(values[i - 1]) + 1;
+    if (run)
+        return "a number from " + values.front() + " to " + values.back();
+    std::string text = "one of ";
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i ? ", " : "") + values[i];
+    return text;
+}
 } // namespace
 
 const std::vector<std::string>& ShareEntries()
@@ -56,10 +96,9 @@ const std::vector<std::string>& VoltageEntries()
     return entries;
 }
 
-const std::vector<std::string>& YearEntries()
+std::vector<std::string> YearEntries(int clockYear)
 {
-    static const std::vector<std::string> entries = numbers(2013, 2024);
-    return entries;
+    return numbers(kFirstRecorderYear, std::max(clockYear, kFirstRecorderYear) + 5);
 }
 
 const std::vector<std::string>& MonthEntries()
@@ -167,6 +206,11 @@ bool ReadRecorderConfig(const std::string& path, RecorderConfig& config, std::st
 
 void SetTimeFromClock(RecorderConfig& config, const std::tm& localTime)
 {
+    config.clockYear = localTime.tm_year + 1900;
+    // A clock older than the list (never set) leaves its first entry, as
+    // writing no year would give the recorder year 0.
+    config.year =
+        std::max(0, ListIndexOf(YearEntries(config.clockYear), std::to_string(config.clockYear)));
     config.month = ListIndexOf(MonthEntries(), std::to_string(localTime.tm_mon + 1));
     config.day = ListIndexOf(DayEntries(), std::to_string(localTime.tm_mday));
     config.hour = ListIndexOf(HourEntries(), std::to_string(localTime.tm_hour));
@@ -184,7 +228,7 @@ int ShareTotal(const RecorderConfig& config)
 
 ConfigWriteResult WriteRecorderConfig(const RecorderConfig& config, ProfileFile& profile)
 {
-    if (ShareTotal(config) != 95)
+    if (ShareTotal(config) != kShareTotalPercent)
         return ConfigWriteResult::SharesNot95;
 
     auto put = [&](const char* section, const char* key, long long value) {
@@ -195,11 +239,8 @@ ConfigWriteResult WriteRecorderConfig(const RecorderConfig& config, ProfileFile&
     put("capacity", "manual", listNumber(ShareEntries(), config.userShare));
     put("capacity", "park", listNumber(ShareEntries(), config.parkingShare));
 
-    long long millivolts = 0;
-    if (config.lowVoltageChecked)
-        millivolts = static_cast<long long>(
-            std::trunc(leadingDecimal(ListText(VoltageEntries(), config.voltage)) * 1000.0));
-    put("blackbox", "power_off_vlt", millivolts);
+    put("blackbox", "power_off_vlt",
+        config.lowVoltageChecked ? voltageMillivolts(config.voltage) : 0);
 
     put("blackbox", "mic_in", config.micChecked ? 1 : 0);
     put("blackbox", "mic_volume", config.micVolume.position);
@@ -212,7 +253,7 @@ ConfigWriteResult WriteRecorderConfig(const RecorderConfig& config, ProfileFile&
 
     if (config.timeChecked) {
         put("time", "set", 1);
-        put("time", "year", listNumber(YearEntries(), config.year));
+        put("time", "year", listNumber(YearEntries(config.clockYear), config.year));
         put("time", "month", listNumber(MonthEntries(), config.month));
         put("time", "day", listNumber(DayEntries(), config.day));
         put("time", "hour", listNumber(HourEntries(), config.hour));
@@ -227,9 +268,9 @@ ConfigWriteResult WriteRecorderConfig(const RecorderConfig& config, ProfileFile&
 ConfigWriteResult WriteRecorderConfig(const std::string& path, const RecorderConfig& config,
                                       std::string* error)
 {
-    if (ShareTotal(config) != 95) {
+    if (ShareTotal(config) != kShareTotalPercent) {
         if (error)
-            *error = "storage shares total " + std::to_string(ShareTotal(config)) + "%, not 95%";
+            *error = shareTotalError(ShareTotal(config));
         return ConfigWriteResult::SharesNot95;
     }
     ProfileFile profile;
@@ -239,4 +280,88 @@ ConfigWriteResult WriteRecorderConfig(const std::string& path, const RecorderCon
     if (!profile.save(path, error))
         return ConfigWriteResult::FileError;
     return ConfigWriteResult::Written;
+}
+
+std::vector<std::string> DialogValues(std::string_view section, std::string_view key, int clockYear)
+{
+    const std::vector<std::string> checkBox = {"0", "1"};
+    if (section == "capacity") {
+        for (const char* share : kShareKeys) {
+            if (key == share)
+                return listValues(ShareEntries());
+        }
+        return {};
+    }
+    if (section == "blackbox") {
+        if (key == "power_off_vlt") {
+            std::vector<std::string> values = {"0"}; // the check box cleared
+            for (size_t i = 0; i < VoltageEntries().size(); ++i)
+                values.push_back(std::to_string(voltageMillivolts(static_cast<int>(i))));
+            return values;
+        }
+        if (key == "mic_in" || key == "voice_out")
+            return checkBox;
+        const RecorderConfig defaults;
+        const std::pair<const char*, const SliderState*> sliders[] = {
+            {"mic_volume", &defaults.micVolume},   {"voice_volume", &defaults.speakerVolume},
+            {"acc_level", &defaults.gsensorLevel}, {"motion_level", &defaults.motionLevel},
+            {"brightness", &defaults.brightness},  {"contrast", &defaults.contrast},
+        };
+        for (const auto& [name, slider] : sliders) {
+            if (key == name)
+                return numbers(slider->minimum, slider->maximum);
+        }
+        return {};
+    }
+    if (section == "time") {
+        if (key == "set")
+            return checkBox;
+        if (key == "year")
+            return listValues(YearEntries(clockYear));
+        if (key == "month")
+            return listValues(MonthEntries());
+        if (key == "day")
+            return listValues(DayEntries());
+        if (key == "hour") {
+            // The list has no midnight: no selection writes 0.
+            std::vector<std::string> values = listValues(HourEntries());
+            values.insert(values.begin(), "0");
+            return values;
+        }
+        if (key == "min" || key == "sec")
+            return listValues(MinuteEntries());
+    }
+    return {};
+}
+
+bool ApplyConfigChanges(ProfileFile& profile, const std::vector<ConfigChange>& changes,
+                        int clockYear, std::string& error)
+{
+    ProfileFile changed = profile;
+    bool sharesChanged = false;
+    for (const ConfigChange& c : changes) {
+        const std::string name = c.section + "." + c.key;
+        const std::vector<std::string> values = DialogValues(c.section, c.key, clockYear);
+        if (values.empty()) {
+            error = name + " is not a setting the viewer changes";
+            return false;
+        }
+        if (std::find(values.begin(), values.end(), c.value) == values.end()) {
+            error = name + " must be " + describeValues(values) + ", not '" + c.value + "'";
+            return false;
+        }
+        sharesChanged |= c.section == "capacity" && changed.get(c.section, c.key) != c.value;
+        changed.set(c.section, c.key, c.value);
+    }
+    if (sharesChanged) {
+        int total = 0;
+        for (const char* share : kShareKeys)
+            total += LeadingInteger(changed.get("capacity", share));
+        if (total != kShareTotalPercent) {
+            error = shareTotalError(total);
+            return false;
+        }
+    }
+    profile = std::move(changed);
+    return true;
 }

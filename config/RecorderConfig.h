@@ -28,6 +28,11 @@ struct SliderState {
 // none. Each list's entries come from the functions below.
 inline constexpr int kNoSelection = -1;
 
+// The first entry of the year list; no recorder's clock is older.
+inline constexpr int kFirstRecorderYear = 2013;
+// The storage shares of the four folders must total exactly this, in percent.
+inline constexpr int kShareTotalPercent = 95;
+
 struct RecorderConfig {
     // "capacity": shares of the card in percent, lists of ShareEntries().
     int drivingShare = 0; // "const"
@@ -52,8 +57,10 @@ struct RecorderConfig {
     std::string firmwareText = "0"; // "version"
     std::string modelText = "0";    // "model"
 
-    // "time": written only; lists of YearEntries() ... SecondEntries().
+    // "time": written only; lists of YearEntries(clockYear) ... MinuteEntries().
     bool timeChecked = false;
+    // The computer's year when the time lists were set from its clock.
+    int clockYear = kFirstRecorderYear;
     int year = 0;
     int month = 0;
     int day = 0;
@@ -70,11 +77,13 @@ struct RecorderConfig {
 
 const std::vector<std::string>& ShareEntries();   // "5", "10", ... "80"
 const std::vector<std::string>& VoltageEntries(); // "11.8v/23.8v", "12.0v/24.0v", "12.2v/24.2v"
-const std::vector<std::string>& YearEntries();    // "2013" ... "2024"
-const std::vector<std::string>& MonthEntries();   // "1" ... "12"
-const std::vector<std::string>& DayEntries();     // "1" ... "31"
-const std::vector<std::string>& HourEntries();    // "1" ... "24"
-const std::vector<std::string>& MinuteEntries();  // "0" ... "59", also for seconds
+// "2013" to five years past clockYear, so that the computer's year is
+// always on the list.
+std::vector<std::string> YearEntries(int clockYear);
+const std::vector<std::string>& MonthEntries();  // "1" ... "12"
+const std::vector<std::string>& DayEntries();    // "1" ... "31"
+const std::vector<std::string>& HourEntries();   // "1" ... "24"
+const std::vector<std::string>& MinuteEntries(); // "0" ... "59", also for seconds
 
 // The entry's text, or "" when index selects none.
 std::string ListText(const std::vector<std::string>& entries, int index);
@@ -94,8 +103,9 @@ void ReadRecorderConfig(const ProfileFile& profile, RecorderConfig& config);
 bool ReadRecorderConfig(const std::string& path, RecorderConfig& config,
                         std::string* error = nullptr);
 
-// Selects month, day, hour, minute and second of the clock time in the time
-// lists (the hour list has no entry for 0). The year list is left alone.
+// Selects year, month, day, hour, minute and second of the clock time in the
+// time lists (the hour list has no entry for 0), and sizes the year list
+// from its year. A year before the list's first leaves the first entry.
 void SetTimeFromClock(RecorderConfig& config, const std::tm& localTime);
 
 enum class ConfigWriteResult {
@@ -106,6 +116,27 @@ enum class ConfigWriteResult {
 
 // The sum of the four selected shares.
 int ShareTotal(const RecorderConfig& config);
+
+// The texts the settings dialog can write for section.key (from its lists,
+// slider ranges and check boxes, converted as WriteRecorderConfig converts
+// them), in ascending order; empty for a key it never writes, such as the
+// read-only labels. clockYear sizes the year list.
+std::vector<std::string> DialogValues(std::string_view section, std::string_view key,
+                                      int clockYear);
+
+// One "section.key=value" change of the file.
+struct ConfigChange {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+// Makes the changes in profile and nothing else: the bytes of each named
+// value change, every other byte stays. Each value must be one the dialog
+// could write for its key (DialogValues), and when a share changes the four
+// shares in the file must then total kShareTotalPercent. False with the
+// reason in error, and profile unchanged, when one change is refused.
+bool ApplyConfigChanges(ProfileFile& profile, const std::vector<ConfigChange>& changes,
+                        int clockYear, std::string& error);
 
 // Puts the model into profile in the file's key order; nothing when the
 // shares do not total 95.

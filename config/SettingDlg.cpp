@@ -33,11 +33,11 @@ QComboBox* makeList(QWidget* parent, int id, const std::vector<std::string>& ent
     return list;
 }
 
-QSlider* makeSlider(QWidget* parent, int id, int minimum, int maximum)
+QSlider* makeSlider(QWidget* parent, int id, const SliderState& range)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(QStringLiteral("ctl%1").arg(id));
-    slider->setRange(minimum, maximum);
+    slider->setRange(range.minimum, range.maximum);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(1);
     slider->setSingleStep(1);
@@ -79,13 +79,17 @@ CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string dr
 {
     setObjectName(QStringLiteral("CSettingDlg"));
     setWindowTitle(text(398));
+    // The clock is read once: it sizes the year list and selects the time.
+    const std::tm now = toTm(m_env.now ? m_env.now() : QDateTime::currentDateTime());
+    m_clockYear = now.tm_year + 1900;
     buildControls();
 
     ReadRecorderConfig();
 
-    // Clock lists from the computer's time; the year list keeps "2013".
+    // Clock lists from the computer's time.
     RecorderConfig clock = controlsToModel();
-    SetTimeFromClock(clock, toTm(m_env.now ? m_env.now() : QDateTime::currentDateTime()));
+    SetTimeFromClock(clock, now);
+    select(m_timeLists[0], clock.year);
     select(m_timeLists[1], clock.month);
     select(m_timeLists[2], clock.day);
     select(m_timeLists[3], clock.hour);
@@ -178,9 +182,9 @@ void CSettingDlg::buildControls()
     rtcGrid->addWidget(label(1210, 338, rtc), 0, 0);
     m_timeCheck = check(1162, rtc);
     rtcGrid->addWidget(m_timeCheck, 0, 1);
-    const std::vector<std::string>* timeEntries[6] = {&YearEntries(),   &MonthEntries(),
-                                                      &DayEntries(),    &HourEntries(),
-                                                      &MinuteEntries(), &MinuteEntries()};
+    const std::vector<std::string> years = YearEntries(m_clockYear);
+    const std::vector<std::string>* timeEntries[6] = {
+        &years, &MonthEntries(), &DayEntries(), &HourEntries(), &MinuteEntries(), &MinuteEntries()};
     auto* timeRow = new QHBoxLayout;
     for (int i = 0; i < 6; ++i) {
         m_timeLists[i] = makeList(rtc, 1180 + i, *timeEntries[i]);
@@ -194,6 +198,9 @@ void CSettingDlg::buildControls()
     rtcGrid->addWidget(safeLabel, 2, 0);
     rtcGrid->addWidget(safeCheck, 2, 1);
 
+    // Sliders span the model's ranges.
+    const RecorderConfig ranges;
+
     // Sound and sensors.
     QGroupBox* audio = group(1166, 346);
     auto* audioGrid = new QGridLayout(audio);
@@ -201,30 +208,30 @@ void CSettingDlg::buildControls()
     audioGrid->addWidget(label(1216, 352, audio), 1, 0);
     m_micCheck = check(1154, audio);
     audioGrid->addWidget(m_micCheck, 1, 1);
-    m_micSlider = makeSlider(audio, 1170, 1, 5);
+    m_micSlider = makeSlider(audio, 1170, ranges.micVolume);
     audioGrid->addWidget(m_micSlider, 1, 2);
     audioGrid->addWidget(label(1217, 354, audio), 2, 0);
     m_speakerCheck = check(1156, audio);
     audioGrid->addWidget(m_speakerCheck, 2, 1);
-    m_speakerSlider = makeSlider(audio, 1172, 1, 5);
+    m_speakerSlider = makeSlider(audio, 1172, ranges.speakerVolume);
     audioGrid->addWidget(m_speakerSlider, 2, 2);
     audioGrid->addLayout(scale(audio, {{1222, 358}, {1223, 360}}), 3, 2);
     audioGrid->addWidget(label(1218, 356, audio), 4, 0);
-    m_gsensorSlider = makeSlider(audio, 1186, 1, 5);
+    m_gsensorSlider = makeSlider(audio, 1186, ranges.gsensorLevel);
     audioGrid->addWidget(m_gsensorSlider, 4, 2);
     audioGrid->addWidget(label(1219, 362, audio), 5, 0);
-    m_motionSlider = makeSlider(audio, 1171, 1, 5);
+    m_motionSlider = makeSlider(audio, 1171, ranges.motionLevel);
     audioGrid->addWidget(m_motionSlider, 5, 2);
 
     // Picture.
     QGroupBox* camera = group(1224, 380);
     auto* cameraGrid = new QGridLayout(camera);
     cameraGrid->addWidget(label(1225, 388, camera), 0, 0);
-    m_brightnessSlider = makeSlider(camera, 1112, 0, 10);
+    m_brightnessSlider = makeSlider(camera, 1112, ranges.brightness);
     cameraGrid->addWidget(m_brightnessSlider, 0, 1);
     cameraGrid->addLayout(scale(camera, {{1227, 382}, {1228, 384}, {1229, 386}}), 1, 1);
     cameraGrid->addWidget(label(1226, 394, camera), 2, 0);
-    m_contrastSlider = makeSlider(camera, 1191, 0, 10);
+    m_contrastSlider = makeSlider(camera, 1191, ranges.contrast);
     cameraGrid->addWidget(m_contrastSlider, 2, 1);
     cameraGrid->addLayout(scale(camera, {{1230, 390}, {1231, 384}, {1192, 392}}), 3, 1);
 
@@ -322,6 +329,7 @@ RecorderConfig CSettingDlg::controlsToModel() const
     c.firmwareText = m_firmwareLabel->text().toStdString();
     c.modelText = m_modelLabel->text().toStdString();
     c.timeChecked = m_timeCheck->isChecked();
+    c.clockYear = m_clockYear;
     c.year = selection(m_timeLists[0]);
     c.month = selection(m_timeLists[1]);
     c.day = selection(m_timeLists[2]);

@@ -86,6 +86,7 @@ private:
     std::string m_configPath;
     std::string m_driveEntry;
     bool m_bCardFormatted = false;
+    int m_clockYear = kFirstRecorderYear; // sizes the year list
     SettingDlgEnvironment m_env;
     std::unique_ptr<CardFormatter> m_ownFormatter;
 

@@ -3,6 +3,10 @@
 #include "config/Profile.h"
 #include "tests/config/ConfigTestSupport.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 namespace
 {
 RecorderConfig readFrom(const std::string& text)
@@ -182,8 +186,8 @@ TEST(RecorderConfig, WriteRules)
     EXPECT_EQ(profile.get("time", "set"), "0");
     EXPECT_EQ(profile.get("time", "year"), "2019");
 
-    // Ticked at 00:30:15 on 1 Feb: the hour list has no 0, which writes 0;
-    // the year list keeps its first entry.
+    // Ticked at 00:30:15 on 1 Feb 2026: the hour list has no 0, which
+    // writes 0; the year comes from the clock too.
     std::tm clock{};
     clock.tm_year = 126;
     clock.tm_mon = 1;
@@ -195,12 +199,112 @@ TEST(RecorderConfig, WriteRules)
     config.timeChecked = true;
     ASSERT_EQ(WriteRecorderConfig(config, profile), ConfigWriteResult::Written);
     const std::pair<const char*, const char*> time[] = {
-        {"set", "1"},  {"year", "2013"}, {"month", "2"}, {"day", "1"},
+        {"set", "1"},  {"year", "2026"}, {"month", "2"}, {"day", "1"},
         {"hour", "0"}, {"min", "30"},    {"sec", "15"},
     };
     for (const auto& [key, value] : time)
         EXPECT_EQ(profile.get("time", key), value) << key;
     EXPECT_EQ(profile.get("blackbox", "gps"), "1");
+}
+
+TEST(RecorderConfig, YearListRunsFiveYearsPastTheClock)
+{
+    const struct {
+        int clockYear;
+        const char* last;
+        int selected; // the index SetTimeFromClock selects
+    } cases[] = {
+        {2026, "2031", 13},
+        {2013, "2018", 0},
+        {2099, "2104", 86},
+        // A clock that was never set still offers the recorder's years.
+        {1970, "2018", 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> years = YearEntries(c.clockYear);
+        ASSERT_FALSE(years.empty());
+        EXPECT_EQ(years.front(), "2013") << c.clockYear;
+        EXPECT_EQ(years.back(), c.last) << c.clockYear;
+        RecorderConfig config;
+        std::tm clock{};
+        clock.tm_year = c.clockYear - 1900;
+        clock.tm_mday = 1;
+        SetTimeFromClock(config, clock);
+        EXPECT_EQ(config.year, c.selected) << c.clockYear;
+        EXPECT_EQ(ListText(YearEntries(config.clockYear), config.year),
+                  std::to_string(std::max(c.clockYear, 2013)));
+    }
+}
+
+// DialogValues is what the command line accepts: it must be exactly the set
+// of values the dialog's controls can make WriteRecorderConfig write.
+TEST(RecorderConfig, DialogValuesAreWhatTheDialogWrites)
+{
+    constexpr int kClockYear = 2026;
+    std::map<std::string, std::set<std::string>> written;
+    auto write = [&](const RecorderConfig& config) {
+        ProfileFile profile;
+        ASSERT_EQ(WriteRecorderConfig(config, profile), ConfigWriteResult::Written);
+        for (const char* section : {"capacity", "blackbox", "time"}) {
+            for (const char* key :
+                 {"const",        "event",      "manual",    "park",         "power_off_vlt",
+                  "mic_in",       "mic_volume", "voice_out", "voice_volume", "acc_level",
+                  "motion_level", "brightness", "contrast",  "set",          "year",
+                  "month",        "day",        "hour",      "min",          "sec"}) {
+                const std::string value = profile.get(section, key, "");
+                if (!value.empty())
+                    written[std::string(section) + "." + key].insert(value);
+            }
+        }
+    };
+    const int shareCount = static_cast<int>(ShareEntries().size());
+    for (int share = 0; share < 4; ++share) {
+        for (int i = 0; i < shareCount; ++i) {
+            // This share sweeps its list; the next takes what makes 95 with
+            // two shares of 5.
+            int indexes[4] = {0, 0, 0, 0};
+            indexes[share] = i;
+            indexes[(share + 1) % 4] = (95 - 5 * (i + 1) - 10) / 5 - 1;
+            RecorderConfig config;
+            config.drivingShare = indexes[0];
+            config.parkingShare = indexes[1];
+            config.eventShare = indexes[2];
+            config.userShare = indexes[3];
+            ASSERT_EQ(ShareTotal(config), 95) << share << " " << i;
+            config.clockYear = kClockYear;
+            // Every other control steps through its values with i.
+            config.lowVoltageChecked = i % 4 != 0;
+            config.voltage = i % 3;
+            config.micChecked = config.speakerChecked = config.timeChecked = i % 2 == 1;
+            for (SliderState* slider :
+                 {&config.micVolume, &config.speakerVolume, &config.gsensorLevel,
+                  &config.motionLevel, &config.brightness, &config.contrast})
+                slider->setPosition(slider->minimum + i);
+            // Each time list through its entries; the hour list also with
+            // none selected (midnight).
+            const int lastYear = static_cast<int>(YearEntries(kClockYear).size()) - 1;
+            for (int t = kNoSelection; t < 60; ++t) {
+                config.year = std::clamp(t, 0, lastYear);
+                config.month = std::clamp(t, 0, 11);
+                config.day = std::clamp(t, 0, 30);
+                config.hour = std::min(t, 23);
+                config.minute = config.second = std::max(t, 0);
+                write(config);
+            }
+        }
+    }
+    for (const auto& [name, values] : written) {
+        const size_t dot = name.find('.');
+        const std::vector<std::string> accepted =
+            DialogValues(name.substr(0, dot), name.substr(dot + 1), kClockYear);
+        EXPECT_EQ(std::set<std::string>(accepted.begin(), accepted.end()), values) << name;
+    }
+    EXPECT_EQ(written.size(), 20u);
+    for (const auto& [section, key] : {std::pair{"blackbox", "model"},
+                                       {"blackbox", "version"},
+                                       {"blackbox", "gps"},
+                                       {"capacity", "total"}})
+        EXPECT_TRUE(DialogValues(section, key, kClockYear).empty()) << key;
 }
 
 TEST(RecorderConfig, EmptyFileGetsEveryKey)

@@ -226,7 +226,7 @@ TEST_F(SettingDlgTest, ShowsTheFileAndTheTextsOfTheLanguage)
     EXPECT_EQ(slider(*dlg, 1191)->value(), 7);
     EXPECT_FALSE(control<QLabel>(*dlg, 1164)->isVisibleTo(dlg.get()));
     EXPECT_EQ(list(*dlg, 1173)->count(), 16);
-    EXPECT_EQ(list(*dlg, 1180)->count(), 12);
+    EXPECT_EQ(list(*dlg, 1180)->count(), 2031 - 2013 + 1); // to the clock's year + 5
 
     auto ko = open(true);
     EXPECT_EQ(ko->windowTitle(), "블랙박스 설정");
@@ -344,7 +344,11 @@ TEST_F(SettingDlgTest, ClockListsAndTheTimeBox)
 {
     now = QDateTime(QDate(2026, 3, 9), QTime(0, 30, 15));
     auto dlg = open();
-    EXPECT_EQ(list(*dlg, 1180)->currentText(), "2013");
+    // The year list runs from 2013 to five years past the clock's year.
+    QComboBox* years = list(*dlg, 1180);
+    ASSERT_EQ(years->count(), 2031 - 2013 + 1);
+    EXPECT_EQ(years->itemText(0), "2013");
+    EXPECT_EQ(years->currentText(), "2026");
     EXPECT_EQ(list(*dlg, 1181)->currentText(), "3");
     EXPECT_EQ(list(*dlg, 1182)->currentText(), "9");
     EXPECT_EQ(list(*dlg, 1183)->currentIndex(), -1); // midnight has no entry
@@ -356,7 +360,7 @@ TEST_F(SettingDlgTest, ClockListsAndTheTimeBox)
     check(*dlg, 1162)->setChecked(true);
     dlg->onSave();
     const std::string text = readFile(configPath);
-    EXPECT_NE(text.find("[time]\r\nset=1\r\nyear=2013\r\nmonth=3\r\nday=9\r\nhour=0\r\nmin=30\r\n"
+    EXPECT_NE(text.find("[time]\r\nset=1\r\nyear=2026\r\nmonth=3\r\nday=9\r\nhour=0\r\nmin=30\r\n"
                         "sec=15\r\n"),
               std::string::npos)
         << text;
@@ -364,12 +368,22 @@ TEST_F(SettingDlgTest, ClockListsAndTheTimeBox)
     // Box off again: "set" goes to 0 and the rest stays as it was.
     auto again = open();
     again->onSave();
-    EXPECT_NE(readFile(configPath).find("set=0\r\nyear=2013\r\nmonth=3\r\nday=9\r\nhour=0"),
+    EXPECT_NE(readFile(configPath).find("set=0\r\nyear=2026\r\nmonth=3\r\nday=9\r\nhour=0"),
               std::string::npos);
 
     now = QDateTime(QDate(2026, 3, 9), QTime(13, 0, 0));
     auto afternoon = open();
     EXPECT_EQ(list(*afternoon, 1183)->currentText(), "13");
+
+    // A later year is on the list and is the one written.
+    now = QDateTime(QDate(2041, 1, 2), QTime(3, 4, 5));
+    auto later = open();
+    EXPECT_EQ(list(*later, 1180)->currentText(), "2041");
+    EXPECT_EQ(list(*later, 1180)->itemText(list(*later, 1180)->count() - 1), "2046");
+    check(*later, 1162)->setChecked(true);
+    later->onSave();
+    EXPECT_NE(readFile(configPath).find("set=1\r\nyear=2041\r\nmonth=1\r\nday=2\r\n"),
+              std::string::npos);
 }
 
 TEST_F(SettingDlgTest, FormatSucceedsAndKeepsTheConfiguration)
