@@ -1,18 +1,46 @@
 #include "media/H264Decoder.h"
 
+#include "media/Log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace
 {
+
+// The decoder and the scaler report damaged pictures (every frame of a
+// damaged file) through av_log: they are diagnostics like ours, silent
+// unless asked for, and never on standard output.
+void libraryMessage(void* context, int level, const char* format, va_list args)
+{
+    if (level > av_log_get_level())
+        return;
+    const Log::Level to = level <= AV_LOG_ERROR     ? Log::Level::Error
+                          : level <= AV_LOG_WARNING ? Log::Level::Warning
+                                                    : Log::Level::Info;
+    if (!Log::enabled(to))
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
+    Log::write(to, "%s", line);
+}
+
+void routeLibraryMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(&libraryMessage); });
+}
 
 // 16.16 fixed point as the scaler wants it; out-of-range or NaN values are
 // clamped rather than converted with undefined behaviour.
@@ -55,6 +83,7 @@ CFFMH264_Decoder::~CFFMH264_Decoder()
 
 bool CFFMH264_Decoder::Open()
 {
+    routeLibraryMessages();
     Close();
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!codec)

@@ -32,7 +32,7 @@ const char* levelName(Level level)
     return "silent";
 }
 
-void write(Level level, const char* format, va_list args)
+void vwrite(Level level, const char* format, va_list args)
 {
     if (!enabled(level))
         return;
@@ -111,12 +111,20 @@ void setSink(Sink sink)
     g_sink = std::move(sink);
 }
 
+void write(Level level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vwrite(level, format, args);
+    va_end(args);
+}
+
 #define TRAILVIEW_LOG_AT(name, lvl)                                                                \
     void name(const char* format, ...)                                                             \
     {                                                                                              \
         va_list args;                                                                              \
         va_start(args, format);                                                                    \
-        write(lvl, format, args);                                                                  \
+        vwrite(lvl, format, args);                                                                 \
         va_end(args);                                                                              \
     }
 TRAILVIEW_LOG_AT(error, Level::Error)

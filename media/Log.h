@@ -27,6 +27,8 @@ void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// At a level chosen at run time (messages of other libraries).
+void write(Level level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Where enabled lines go instead of standard error (for tests); an empty
 // function restores standard error. The message has no line break.

@@ -2,6 +2,7 @@
 // streams encoded at test time.
 #include "media/H264Decoder.h"
 #include "tests/media/decoder_h264_stream.h"
+#include "tests/support/LogCapture.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -222,6 +223,21 @@ TEST_F(DecoderTest, DamagedInputIsRefusedAndDecodingGoesOn)
     const auto& key = units[0];
     decoder.Decode(key.data(), int(key.size() / 2));
     EXPECT_TRUE(decodeAll(decoder, units, image));
+}
+
+// The library's complaints about damaged input (one per picture of a damaged
+// file) are diagnostics: they go to the log, silent by default.
+TEST_F(DecoderTest, LibraryMessagesGoToTheLog)
+{
+    const Units units = flatStream(Bgr{90, 90, 90});
+    // A picture that refers to parameter sets the decoder has not seen.
+    const auto& orphan = units[1];
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(decoder.Decode(orphan.data(), int(orphan.size())));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    LogCapture log(Log::Level::Error);
+    EXPECT_FALSE(decoder.Decode(orphan.data(), int(orphan.size())));
+    EXPECT_NE(log.text().find("[h264 @ "), std::string::npos) << log.text();
 }
 
 TEST_F(DecoderTest, CloseAndReopen)
