@@ -3,7 +3,7 @@
 // prints nothing on standard output (or something that still parses), says
 // why on standard error and exits nonzero.
 
-#include "tests/support/CliRun.h"
+#include "tests/support/cli_run.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // trailview-cli decode on generated recordings: every video chunk reaches
 // the decoder and the counts come out per channel.
-#include "tests/support/CliRun.h"
+#include "tests/support/cli_run.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <cstdio>

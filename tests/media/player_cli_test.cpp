@@ -1,6 +1,6 @@
 // trailview-cli play on generated recordings: the summary reports what the
 // real player showed, delivered and played.
-#include "tests/support/CliRun.h"
+#include "tests/support/cli_run.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <cstdio>

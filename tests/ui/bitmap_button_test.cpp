@@ -1,5 +1,5 @@
 // The transparent bitmap button: state bitmaps and the see-through colour.
-#include "tests/ui/UiTestApp.h"
+#include "tests/ui/ui_test_app.h"
 #include "ui/BitmapButtonTrans.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 // The skin check button: when the check flips, and what it draws.
-#include "tests/ui/UiTestApp.h"
+#include "tests/ui/ui_test_app.h"
 #include "ui/SkinButton.h"
 
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // The bitmap slider: pixel mapping, clamping, keys, dragging and its picture.
-#include "tests/ui/UiTestApp.h"
+#include "tests/ui/ui_test_app.h"
 #include "ui/BitmapSlider.h"
 
 #include <QPainter>

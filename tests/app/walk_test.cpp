@@ -8,7 +8,7 @@
 #include "config/SettingDlg.h"
 #include "library/CardLayout.h"
 #include "media/MediaPlayer.h"
-#include "tests/app/TestApp.h"
+#include "tests/app/test_app.h"
 #include "tools/recgen/RecordingWriter.h"
 #include "ui/ZoomDlg.h"
 

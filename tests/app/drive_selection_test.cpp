@@ -2,7 +2,7 @@
 // that offers what it finds.
 #include "library/RemovableVolumes.h"
 #include "library/SelectDriveDlg.h"
-#include "tests/app/TestApp.h"
+#include "tests/app/test_app.h"
 
 #include <QComboBox>
 #include <filesystem>

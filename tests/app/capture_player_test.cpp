@@ -6,7 +6,7 @@
 #include "media/AviExtractor.h"
 #include "media/ESVMediaPlayer.h"
 #include "media/FrameTarget.h"
-#include "tests/app/TestApp.h"
+#include "tests/app/test_app.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <QImage>

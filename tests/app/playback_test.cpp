@@ -3,7 +3,7 @@
 #include "app/ZivezoRidaraDlg.h"
 #include "library/CardLayout.h"
 #include "media/MediaPlayer.h"
-#include "tests/app/TestApp.h"
+#include "tests/app/test_app.h"
 #include "tools/recgen/RecordingWriter.h"
 #include "ui/BitmapSlider.h"
 

@@ -1,7 +1,6 @@
-#include "config/RecorderConfig.h"
-
 #include "config/Profile.h"
-#include "tests/config/ConfigTestSupport.h"
+#include "config/RecorderConfig.h"
+#include "tests/config/config_test_support.h"
 
 #include <algorithm>
 #include <map>

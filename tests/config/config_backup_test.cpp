@@ -1,7 +1,6 @@
 #include "config/ConfigBackup.h"
-
 #include "library/CardLayout.h"
-#include "tests/config/ConfigTestSupport.h"
+#include "tests/config/config_test_support.h"
 
 namespace fs = std::filesystem;
 

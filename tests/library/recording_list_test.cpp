@@ -1,6 +1,5 @@
-#include "library/RecordingList.h"
-
 #include "library/CardLayout.h"
+#include "library/RecordingList.h"
 
 #include <chrono>
 #include <cstdio>

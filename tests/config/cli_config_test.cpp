@@ -1,8 +1,8 @@
 // trailview-cli config: shows the file, and --set changes the named values
 // only, by the dialog's rules, or nothing at all.
 
-#include "tests/config/ConfigTestSupport.h"
-#include "tests/support/CliRun.h"
+#include "tests/config/config_test_support.h"
+#include "tests/support/cli_run.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "tests/support/CliRun.h"
+#include "tests/support/cli_run.h"
 
 #include <cstdlib>
 #include <filesystem>

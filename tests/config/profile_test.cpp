@@ -1,6 +1,5 @@
 #include "config/Profile.h"
-
-#include "tests/config/ConfigTestSupport.h"
+#include "tests/config/config_test_support.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,9 +2,8 @@
 // file's values, what Save writes (and refuses to write), the clock lists,
 // and the card format flow with a pretend disk service.
 
-#include "config/SettingDlg.h"
-
 #include "config/CardFormatter.h"
+#include "config/SettingDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
