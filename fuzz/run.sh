@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang-14) and runs each in turn on its seed
-# corpus. Not part of CI.
-#   tools/fuzz.sh [SECONDS_PER_TARGET]   (default 180)
+# Builds the libFuzzer targets (clang-14, the fuzz preset) and runs each in
+# turn on its seeds, keeping what it finds in build/fuzz/corpus-*. Not part of
+# CI: ctest replays the seeds and regressions/ in the ordinary builds.
+#   fuzz/run.sh [SECONDS_PER_TARGET]   (default 180)
+# An input that makes a target fail is left as crash-* in the current folder;
+# copy it to fuzz/regressions/<target>/ when the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
@@ -12,7 +15,6 @@ status=0
 
 # Container reader, on a seed corpus of generated recordings.
 seeds=build/fuzz/seeds-avi
-corpus=build/fuzz/corpus-avi
 if [ ! -d "$seeds" ]; then
   mkdir -p "$seeds"
   small=(--front 96x64 --rear 64x48 --duration 0.4)
@@ -24,16 +26,15 @@ if [ ! -d "$seeds" ]; then
   "$bin/trailview-mkrec" file "$seeds/foreign.avi" "${small[@]}" --foreign --rate 30000 --scale 1001
   "$bin/trailview-mkrec" file "$seeds/non-key.avi" --front 96x64 --duration 0.5 --non-key-first --no-audio
 fi
-mkdir -p "$corpus"
-ASAN_OPTIONS=detect_leaks=1 "$bin/fuzz_avi_reader" -max_total_time="$seconds" -max_len=65536 \
-  -dict=tools/fuzz/avi.dict -print_final_stats=1 "$corpus" "$seeds" || status=1
 
-# Sensor lines and the profile file, on the text seeds kept beside them.
-for pair in fuzz_rmc:sensors/fuzz/seeds/fuzz_rmc fuzz_profile:config/fuzz/seeds/fuzz_profile; do
-  target=${pair%%:*}
-  corpus=build/fuzz/corpus-${target#fuzz_}
+# Each target: its corpus name, the longest input, its seed folder.
+for spec in "fuzz_avi_reader avi 65536 $seeds" "fuzz_rmc rmc 4096 fuzz/seeds/fuzz_rmc" \
+            "fuzz_profile profile 4096 fuzz/seeds/fuzz_profile"; do
+  read -r target name maxlen seedDir <<<"$spec"
+  options=(-max_total_time="$seconds" -max_len="$maxlen" -print_final_stats=1)
+  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  corpus=build/fuzz/corpus-$name
   mkdir -p "$corpus"
-  ASAN_OPTIONS=detect_leaks=1 "$bin/$target" -max_total_time="$seconds" -max_len=4096 \
-    -print_final_stats=1 "$corpus" "${pair#*:}" || status=1
+  ASAN_OPTIONS=detect_leaks=1 "$bin/$target" "${options[@]}" "$corpus" "$seedDir" || status=1
 done
 exit $status
