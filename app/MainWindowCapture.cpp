@@ -1,7 +1,6 @@
 // The main window's capture and recorder-settings commands.
 
 #include "app/CaptureCommand.h"
-#include "app/StringTable.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "config/SettingDlg.h"
 #include "library/CardLayout.h"
@@ -36,8 +35,8 @@ void CZivezoRidaraDlg::OnCapture()
         QString files;
         for (const std::string& f : failed)
             files += '\n' + QFile::decodeName(QByteArray::fromStdString(f));
-        message(QString::fromStdString(
-                    FormatResourceString(LanguageTextId(908, 909), files.toUtf8().constData())),
+        message(QString::fromStdString(FormatResourceString(m_language, TextId::CaptureFailed,
+                                                            files.toUtf8().constData())),
                 windowTitle(), QMessageBox::Ok);
     };
     RunCapture(QFile::encodeName(m_strDrive).toStdString(), *m_player, local, capture);
@@ -63,7 +62,7 @@ void CZivezoRidaraDlg::OnSetting()
     }
 
     SettingDlgEnvironment env;
-    env.korean = IsKoreanLanguage();
+    env.language = m_language;
     env.appTitle = windowTitle();
     // Message boxes go through the window's hook, so tests answer them.
     env.inform = [this](QWidget* owner, const QString& caption, const QString& text) {

@@ -1,5 +1,4 @@
 // The recording list of the main window: folder buttons, view-all and OPEN.
-#include "app/StringTable.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "library/CardLayout.h"
 #include "library/RecordingList.h"
@@ -68,8 +67,7 @@ std::string CZivezoRidaraDlg::cardRoot() const
 void CZivezoRidaraDlg::reportMissingCard()
 {
     m_strDrive.clear();
-    message(QString::fromStdString(FormatResourceString(IsKoreanLanguage() ? 421 : 422)),
-            windowTitle(), QMessageBox::Ok);
+    message(text(TextId::NoCardFound), windowTitle(), QMessageBox::Ok);
 }
 
 void CZivezoRidaraDlg::ShowFolder(const QString& folder)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <cstdio>
 #include <unistd.h>
 
@@ -52,9 +53,16 @@ bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& p
     return true;
 }
 
+Language CZivezoRidaraApp::UserLanguage()
+{
+    return LanguageOfLocaleName(QLocale().name().toStdString());
+}
+
 int CZivezoRidaraApp::Run(const QString& cardDir)
 {
-    CZivezoRidaraDlg window;
+    MainWindowOptions options;
+    options.language = UserLanguage();
+    CZivezoRidaraDlg window(std::move(options));
     window.show();
     if (!cardDir.isEmpty()) {
         // As if the folder had been picked in the drive dialog.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/Language.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -14,6 +16,10 @@ public:
     // Shows the main window, on cardDir as the chosen card when it is given,
     // and runs it. Returns the process's exit status.
     int Run(const QString& cardDir = {});
+
+    // The language of the viewer's texts, from the user's locale. Run reads
+    // it once and hands it to the main window, which hands it on.
+    static Language UserLanguage();
 
     // Settings that must be made before the application object exists: the
     // web map's engine shares GL contexts, and under root (where its sandbox

@@ -1,14 +1,14 @@
 #include "app/ZivezoRidaraDlg.h"
 
-#include "app/Language.h"
 #include "app/PicturePane.h"
-#include "app/StringTable.h"
 #include "app/ViewerSettings.h"
 #include "library/SelectDriveDlg.h"
 #include "media/ESVMediaPlayer.h"
 #include "media/MediaPlayer.h"
 #include "media/WaveBox.h"
+#include "res/ControlTooltips.h"
 #include "res/SkinBitmap.h"
+#include "res/StringTable.h"
 #include "sensors/GraphStatic.h"
 #include "sensors/MapView.h"
 #include "ui/BitmapButtonTrans.h"
@@ -83,22 +83,12 @@ void SetPlayerOutputVolume(VMediaPlayer* player, uint32_t leftRight)
             audio->setVolume(leftRight);
 }
 
-// The skin's bitmap in the window's language.
-QImage skin(int id)
-{
-    return SkinImage(id, IsKoreanLanguage());
-}
-
-QString tr8(int id)
-{
-    return QString::fromStdString(FormatResourceString(id));
-}
-
 } // namespace
 
 CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    m_language = options.language;
     m_ownedPlayer = std::move(options.player);
     if (options.borrowedPlayer) {
         m_player = options.borrowedPlayer;
@@ -115,8 +105,8 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
                         caption, text, buttons, owner);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     };
-    hooks.chooseDrive = [](QWidget* owner, QString& entry) {
-        return RunSelectDriveDialog(owner, entry);
+    hooks.chooseDrive = [this](QWidget* owner, QString& entry) {
+        return RunSelectDriveDialog(owner, m_language, entry);
     };
     hooks.setOutputVolume = [this](uint32_t leftRight) {
         SetPlayerOutputVolume(m_player, leftRight);
@@ -125,11 +115,10 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     m_positionTimer.setInterval(100);
     connect(&m_positionTimer, &QTimer::timeout, this, &CZivezoRidaraDlg::onPositionTimer);
 
-    // Start-up order: language, icon, title, controls (with the settings),
-    // the normal layout, the background, then the skin.
-    g_primaryLangId = PrimaryLanguageId(QLocale());
+    // Start-up order: icon, title, controls (with the settings), the normal
+    // layout, the background, then the skin.
     setWindowIcon(AppIcon());
-    setWindowTitle(tr8(402));
+    setWindowTitle(text(TextId::WindowTitle));
     setAutoFillBackground(false);
     createControls(options.withMapView);
     InitControls();
@@ -162,23 +151,40 @@ CxSkinButton* CZivezoRidaraDlg::checkButton(int id) const
     return qobject_cast<CxSkinButton*>(control(id));
 }
 
-CBitmapButtonTrans* CZivezoRidaraDlg::addButton(int id, int normal, int pressed, int disabled)
+QImage CZivezoRidaraDlg::skin(SkinId id) const
+{
+    return SkinImage(id, m_language);
+}
+
+QString CZivezoRidaraDlg::text(TextId id) const
+{
+    return QString::fromStdString(FormatResourceString(m_language, id));
+}
+
+QString CZivezoRidaraDlg::tooltip(MainControlId id) const
+{
+    return QString::fromUtf8(ControlTooltip(id, m_language));
+}
+
+CBitmapButtonTrans* CZivezoRidaraDlg::addButton(MainControlId id, SkinId normal, SkinId pressed,
+                                                SkinId disabled)
 {
     auto* button = new CBitmapButtonTrans(this);
     button->setObjectName(QString("c%1").arg(id));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(ControlTooltip(id, IsKoreanLanguage()));
+    button->setToolTip(tooltip(id));
     m_controls.insert(id, button);
     m_skinButtons.push_back({id, normal, pressed, disabled});
     return button;
 }
 
-CxSkinButton* CZivezoRidaraDlg::addCheck(int id, int normal, int pressed, int disabled, bool border)
+CxSkinButton* CZivezoRidaraDlg::addCheck(MainControlId id, SkinId normal, SkinId pressed,
+                                         SkinId disabled, bool border)
 {
     auto* button = new CxSkinButton(CxSkinButton::CheckBox, this);
     button->setObjectName(QString("c%1").arg(id));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(ControlTooltip(id, IsKoreanLanguage()));
+    button->setToolTip(tooltip(id));
     m_controls.insert(id, button);
     m_skinChecks.push_back({id, normal, pressed, disabled, border});
     return button;
@@ -245,33 +251,35 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
         label->setPalette(palette);
     }
 
-    addButton(IDC_OPEN, 466, 467);
-    addButton(IDC_STOP, 489, 490);
-    addButton(IDC_PRE, 472, 473);
-    addButton(IDC_BACK10, 478, 479);
-    addButton(IDC_PLAY, 469, 0);
-    addButton(IDC_PAUSE, 470, 0);
-    addButton(IDC_FORWARD10, 481, 482);
-    addButton(IDC_NEXT, 460, 461);
-    addButton(IDC_ZOOM, 496, 497);
-    addButton(IDC_CAPTURE, 425, 426);
-    addButton(IDC_SETTING, 484, 485);
-    addButton(IDC_BRIGHTNESS_SYMBOL, 424, 0)->setEnabled(false);
-    addButton(IDC_MINIMIZE, 451, 452);
-    addButton(IDC_FULLSCREEN, 440, 441);
-    addButton(IDC_CLOSE, 434, 435);
-    addButton(IDC_RESTORE, 502, 503);
-    addButton(IDC_CHANGE_VIEW, 431, 432, 433);
-    addButton(IDC_MAP_SIZE, 428, 429, 430);
-    addButton(IDC_FOLDER_DRIVING, 463, 464);
-    addButton(IDC_FOLDER_EVENT, 437, 438);
-    addButton(IDC_FOLDER_PARKING, 457, 458);
-    addButton(IDC_FOLDER_USER, 445, 446);
-    addButton(IDC_FOLDER_ALL, 417, 418);
-    addCheck(IDC_MAP_TAB, 448, 449, 450, false);
-    addCheck(IDC_PICTURE_TAB, 475, 476, 477, false);
-    addCheck(IDC_MIRROR, 454, 455, 0, true);
-    addCheck(IDC_MUTE, 495, 494, 0, true);
+    addButton(IDC_OPEN, kSkinOpenNormal, kSkinOpenPressed);
+    addButton(IDC_STOP, kSkinStopNormal, kSkinStopPressed);
+    addButton(IDC_PRE, kSkinPreviousNormal, kSkinPreviousPressed);
+    addButton(IDC_BACK10, kSkinBack10sNormal, kSkinBack10sPressed);
+    addButton(IDC_PLAY, kSkinPlayNormal);
+    addButton(IDC_PAUSE, kSkinPauseNormal);
+    addButton(IDC_FORWARD10, kSkinForward10sNormal, kSkinForward10sPressed);
+    addButton(IDC_NEXT, kSkinNextNormal, kSkinNextPressed);
+    addButton(IDC_ZOOM, kSkinZoomNormal, kSkinZoomPressed);
+    addButton(IDC_CAPTURE, kSkinCaptureNormal, kSkinCapturePressed);
+    addButton(IDC_SETTING, kSkinSettingsNormal, kSkinSettingsPressed);
+    addButton(IDC_BRIGHTNESS_SYMBOL, kSkinBrightnessSymbol)->setEnabled(false);
+    addButton(IDC_MINIMIZE, kSkinMinimiseNormal, kSkinMinimisePressed);
+    addButton(IDC_FULLSCREEN, kSkinFullScreenNormal, kSkinFullScreenPressed);
+    addButton(IDC_CLOSE, kSkinCloseNormal, kSkinClosePressed);
+    addButton(IDC_RESTORE, kSkinRestoreNormal, kSkinRestorePressed);
+    addButton(IDC_CHANGE_VIEW, kSkinChangeViewNormal, kSkinChangeViewPressed,
+              kSkinChangeViewDisabled);
+    addButton(IDC_MAP_SIZE, kSkinMapSizeNormal, kSkinMapSizePressed, kSkinMapSizeDisabled);
+    addButton(IDC_FOLDER_DRIVING, kSkinFolderDrivingNormal, kSkinFolderDrivingPressed);
+    addButton(IDC_FOLDER_EVENT, kSkinFolderEventNormal, kSkinFolderEventPressed);
+    addButton(IDC_FOLDER_PARKING, kSkinFolderParkingNormal, kSkinFolderParkingPressed);
+    addButton(IDC_FOLDER_USER, kSkinFolderManualNormal, kSkinFolderManualPressed);
+    addButton(IDC_FOLDER_ALL, kSkinFolderAllNormal, kSkinFolderAllPressed);
+    addCheck(IDC_MAP_TAB, kSkinMapTabNormal, kSkinMapTabChecked, kSkinMapTabDisabled, false);
+    addCheck(IDC_PICTURE_TAB, kSkinPictureTabNormal, kSkinPictureTabChecked,
+             kSkinPictureTabDisabled, false);
+    addCheck(IDC_MIRROR, kSkinMirrorNormal, kSkinMirrorPressed, kNoSkin, true);
+    addCheck(IDC_MUTE, kSkinMuteNormal, kSkinMuteChecked, kNoSkin, true);
     control(IDC_RESTORE)->hide();
 
     auto onClick = [this](int id, auto slot) {
@@ -325,19 +333,23 @@ void CZivezoRidaraDlg::InitControls()
 
     // Six columns; 0 (name) and 5 (full path) stay hidden.
     struct Column {
-        int koreanId, koreanWidth, englishId, englishWidth;
+        TextId heading;
+        int koreanWidth, englishWidth;
         Qt::Alignment alignment;
     };
     const Column columns[6] = {
-        {405, 0, 406, 0, Qt::AlignLeft},        {431, 40, 442, 60, Qt::AlignHCenter},
-        {407, 130, 408, 180, Qt::AlignHCenter}, {443, 40, 444, 60, Qt::AlignHCenter},
-        {409, 90, 410, 90, Qt::AlignHCenter},   {411, 0, 412, 0, Qt::AlignHCenter},
+        {TextId::ColumnName, 0, 0, Qt::AlignLeft},
+        {TextId::ColumnType, 40, 60, Qt::AlignHCenter},
+        {TextId::ColumnDate, 130, 180, Qt::AlignHCenter},
+        {TextId::ColumnRear, 40, 60, Qt::AlignHCenter},
+        {TextId::ColumnSize, 90, 90, Qt::AlignHCenter},
+        {TextId::ColumnPath, 0, 0, Qt::AlignHCenter},
     };
-    const bool korean = IsKoreanLanguage();
+    const bool korean = m_language == Language::Korean;
     m_listFilename->setColumnCount(6);
     QStringList headings;
     for (int c = 0; c < 6; ++c)
-        headings << tr8(korean ? columns[c].koreanId : columns[c].englishId);
+        headings << text(columns[c].heading);
     m_listFilename->setHeaderLabels(headings);
     for (int c = 0; c < 6; ++c)
         m_listFilename->headerItem()->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
@@ -404,26 +416,29 @@ void CZivezoRidaraDlg::InitControls()
 
 void CZivezoRidaraDlg::setUpSkin()
 {
-    m_background = skin(421);
+    m_background = skin(kSkinBackground);
     for (const SkinButton& b : m_skinButtons) {
         auto* button = static_cast<CBitmapButtonTrans*>(control(b.id));
         button->SetTransColor(QColor(0, 0, 0));
         const QImage normal = skin(b.normal);
-        button->LoadBitmaps(normal, b.pressed ? skin(b.pressed) : QImage(), normal,
-                            b.disabled ? skin(b.disabled) : QImage());
+        button->LoadBitmaps(normal, skin(b.pressed), normal, skin(b.disabled));
     }
     for (const SkinCheck& c : m_skinChecks) {
-        checkButton(c.id)->SetSkin(skin(c.normal), skin(c.pressed), QImage(),
-                                   c.disabled ? skin(c.disabled) : QImage(), QImage(), QImage(),
-                                   CxSkinButton::Copy, c.border, 0);
+        checkButton(c.id)->SetSkin(skin(c.normal), skin(c.pressed), QImage(), skin(c.disabled),
+                                   QImage(), QImage(), CxSkinButton::Copy, c.border, 0);
     }
     // The slider's channel bitmap gives it its size (the seek bar 390 x 14
     // until the normal layout is applied again).
-    const QImage thumb = skin(420);
+    const QImage thumb = skin(kSkinSliderThumb);
     const QColor fromPixel; // invalid: the colour of the bitmap's pixel at (0, 0)
-    slider(IDC_SEEK)->SetBitmapChannel(skin(443), skin(444), true, fromPixel, 0, 0);
-    slider(IDC_VOLUME)->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
-    slider(IDC_BRIGHTNESS)->SetBitmapChannel(skin(422), skin(423), true, fromPixel, 0, 0);
+    slider(IDC_SEEK)->SetBitmapChannel(skin(kSkinSeekChannel), skin(kSkinSeekChannelActive), true,
+                                       fromPixel, 0, 0);
+    slider(IDC_VOLUME)
+        ->SetBitmapChannel(skin(kSkinShortChannel), skin(kSkinShortChannelActive), true, fromPixel,
+                           0, 0);
+    slider(IDC_BRIGHTNESS)
+        ->SetBitmapChannel(skin(kSkinShortChannel), skin(kSkinShortChannelActive), true, fromPixel,
+                           0, 0);
     for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
         slider(id)->SetBitmapThumb(thumb, thumb, true, fromPixel, 0, 0);
 
@@ -545,7 +560,7 @@ void CZivezoRidaraDlg::LayoutForMode(int mode)
 
 void CZivezoRidaraDlg::SizeToBackground()
 {
-    m_background = skin(421);
+    m_background = skin(kSkinBackground);
     const QSize size = m_background.isNull() ? QSize(975, 635) : m_background.size();
     resize(size);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
@@ -715,8 +730,7 @@ void CZivezoRidaraDlg::OnClose()
     m_player->Close();
     m_positionTimer.stop();
     m_resumeDeadlineMs = 0;
-    const bool korean = IsKoreanLanguage();
-    const auto answer = message(tr8(korean ? 413 : 414), tr8(korean ? 415 : 416),
+    const auto answer = message(text(TextId::QuitQuestion), text(TextId::QuitCaption),
                                 QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         close();

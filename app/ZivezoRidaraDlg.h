@@ -1,6 +1,10 @@
 #pragma once
 
 #include "media/MediaPlayer.h"
+#include "res/ControlIds.h"
+#include "res/Language.h"
+#include "res/StringTable.h"
+#include "res/skin/skin_ids.h"
 #include "sensors/SensorRecords.h"
 
 #include <QHash>
@@ -30,49 +34,6 @@ class QTreeWidgetItem;
 struct GraphSeries;
 struct RecordingRow;
 struct ViewPlaces;
-
-// Control ids of the main window; the same numbers name the controls in
-// control() and in the window's object names ("c1006").
-enum MainControlId {
-    IDC_MINIMIZE = 1000,
-    IDC_CLOSE = 1001,
-    IDC_SEEK = 1002,
-    IDC_VOLUME = 1004,
-    IDC_PRE = 1005,
-    IDC_PLAY = 1006,
-    IDC_STOP = 1007,
-    IDC_NEXT = 1008,
-    IDC_BACK10 = 1009,
-    IDC_FORWARD10 = 1010,
-    IDC_OPEN = 1012,
-    IDC_LIST = 1013,
-    IDC_TIME_CURRENT = 1014,
-    IDC_TIME_TOTAL = 1015,
-    IDC_SETTING = 1016,
-    IDC_CAPTURE = 1017,
-    IDC_FULLSCREEN = 1018,
-    IDC_MUTE = 1023,
-    IDC_RESTORE = 1025,
-    IDC_CHANGE_VIEW = 1097,
-    IDC_MAP_TAB = 1099,
-    IDC_PICTURE_TAB = 1100,
-    IDC_MAP_SIZE = 1101,
-    IDC_MAP = 1106,
-    IDC_BRIGHTNESS = 1112,
-    IDC_PAUSE = 1120,
-    IDC_ZOOM = 1121,
-    IDC_FOLDER_EVENT = 1150,
-    IDC_FOLDER_PARKING = 1151,
-    IDC_FOLDER_DRIVING = 1152,
-    IDC_FOLDER_USER = 1153,
-    IDC_FOLDER_ALL = 1154,
-    IDC_GRAPH = 1156,
-    IDC_MIRROR = 1236,
-    IDC_BRIGHTNESS_SYMBOL = 1237,
-    IDC_FRONT_PANE = 1238,
-    IDC_REAR_PANE = 1239,
-    IDC_SPEED = 1240,
-};
 
 // Everything the window would otherwise take from the desktop or the
 // devices; tests replace them to run without modal dialogs or sound.
@@ -105,6 +66,8 @@ struct MainWindowOptions {
     // The web map needs a browser engine; tests that do not look at it
     // leave it out.
     bool withMapView = true;
+    // The language of every text and worded bitmap, decided at start-up.
+    Language language = Language::English;
 };
 
 // The viewer's only main window: frameless, 975 x 635 in the normal mode,
@@ -150,6 +113,7 @@ public:
     static uint32_t OutputVolumeFor(int position);
 
     VMediaPlayer* player() const { return m_player; }
+    Language language() const { return m_language; }
     QWidget* control(int id) const { return m_controls.value(id); }
     CBitmapSlider* slider(int id) const;
     CxSkinButton* checkButton(int id) const;
@@ -215,10 +179,12 @@ protected:
 
 private:
     struct SkinButton {
-        int id, normal, pressed, disabled;
+        MainControlId id;
+        SkinId normal, pressed, disabled;
     };
     struct SkinCheck {
-        int id, normal, pressed, disabled;
+        MainControlId id;
+        SkinId normal, pressed, disabled;
         bool border;
     };
 
@@ -230,8 +196,14 @@ private:
 
     void createControls(bool withMapView);
     void setUpSkin();
-    CBitmapButtonTrans* addButton(int id, int normal, int pressed, int disabled = 0);
-    CxSkinButton* addCheck(int id, int normal, int pressed, int disabled, bool border);
+    // The window's bitmap, text and tooltip in its language.
+    QImage skin(SkinId id) const;
+    QString text(TextId id) const;
+    QString tooltip(MainControlId id) const;
+    CBitmapButtonTrans* addButton(MainControlId id, SkinId normal, SkinId pressed = {},
+                                  SkinId disabled = {});
+    CxSkinButton* addCheck(MainControlId id, SkinId normal, SkinId pressed, SkinId disabled,
+                           bool border);
     QLabel* addLabel(int id, const QString& text);
     void setGeometryOf(int id, int x, int y, int w, int h);
     void setEnabledOf(int id, bool enabled);
@@ -254,6 +226,7 @@ private:
     void startPlayback();
     bool resumeSettling() const;
 
+    Language m_language = Language::English;
     std::unique_ptr<VMediaPlayer> m_ownedPlayer;
     VMediaPlayer* m_player = nullptr;
     bool m_playerStarted = false;

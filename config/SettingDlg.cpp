@@ -1,6 +1,5 @@
 #include "config/SettingDlg.h"
 
-#include "app/StringTable.h"
 #include "config/CardFormatter.h"
 #include "config/ConfigBackup.h"
 #include "library/CardLayout.h"
@@ -18,6 +17,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <ctime>
+#include <optional>
 
 namespace
 {
@@ -78,7 +78,7 @@ CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string dr
       m_env(std::move(env))
 {
     setObjectName(QStringLiteral("CSettingDlg"));
-    setWindowTitle(text(398));
+    setWindowTitle(text(TextId::SettingsTitle));
     // The clock is read once: it sizes the year list and selects the time.
     const std::tm now = toTm(m_env.now ? m_env.now() : QDateTime::currentDateTime());
     m_clockYear = now.tm_year + 1900;
@@ -103,22 +103,22 @@ CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string dr
 
 CSettingDlg::~CSettingDlg() = default;
 
-QString CSettingDlg::text(int koreanId) const
+QString CSettingDlg::text(TextId id) const
 {
-    return QString::fromStdString(FormatResourceString(m_env.korean ? koreanId : koreanId + 1));
+    return QString::fromStdString(FormatResourceString(m_env.language, id));
 }
 
-QString CSettingDlg::text(int koreanId, const QString& a, const QString& b, const QString& c) const
+QString CSettingDlg::text(TextId id, const QString& a, const QString& b, const QString& c) const
 {
     const QByteArray ua = a.toUtf8(), ub = b.toUtf8(), uc = c.toUtf8();
-    return QString::fromStdString(FormatResourceString(
-        m_env.korean ? koreanId : koreanId + 1, ua.constData(), ub.constData(), uc.constData()));
+    return QString::fromStdString(
+        FormatResourceString(m_env.language, id, ua.constData(), ub.constData(), uc.constData()));
 }
 
 void CSettingDlg::buildControls()
 {
-    auto label = [this](int id, int textId, QWidget* parent) {
-        auto* l = new QLabel(textId ? text(textId) : QString(), parent);
+    auto label = [this](int id, std::optional<TextId> textId, QWidget* parent) {
+        auto* l = new QLabel(textId ? text(*textId) : QString(), parent);
         l->setObjectName(QStringLiteral("ctl%1").arg(id));
         return l;
     };
@@ -128,7 +128,7 @@ void CSettingDlg::buildControls()
         return c;
     };
     // Scale texts under or over a slider: at its ends (and its middle).
-    auto scale = [&](QWidget* parent, std::initializer_list<std::pair<int, int>> labels) {
+    auto scale = [&](QWidget* parent, std::initializer_list<std::pair<int, TextId>> labels) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         bool first = true;
@@ -140,46 +140,47 @@ void CSettingDlg::buildControls()
         }
         return row;
     };
-    auto group = [this](int id, int textId) {
+    auto group = [this](int id, TextId textId) {
         auto* g = new QGroupBox(text(textId), this);
         g->setObjectName(QStringLiteral("ctl%1").arg(id));
         return g;
     };
 
     // Storage shares.
-    QGroupBox* storage = group(1200, 312);
+    QGroupBox* storage = group(1200, TextId::StorageGroup);
     auto* storageGrid = new QGridLayout(storage);
     m_drivingList = makeList(storage, 1173, ShareEntries());
     m_parkingList = makeList(storage, 1174, ShareEntries());
     m_eventList = makeList(storage, 1176, ShareEntries());
     m_userList = makeList(storage, 1178, ShareEntries());
     const struct {
-        int labelId, textId;
+        int labelId;
+        TextId textId;
         QComboBox* list;
-    } shares[] = {{1201, 314, m_drivingList},
-                  {1202, 316, m_parkingList},
-                  {1203, 318, m_eventList},
-                  {1204, 320, m_userList}};
+    } shares[] = {{1201, TextId::DrivingShare, m_drivingList},
+                  {1202, TextId::ParkingShare, m_parkingList},
+                  {1203, TextId::EventShare, m_eventList},
+                  {1204, TextId::UserShare, m_userList}};
     int row = 0;
     for (const auto& s : shares) {
         storageGrid->addWidget(label(s.labelId, s.textId, storage), row, 0);
         storageGrid->addWidget(s.list, row++, 1);
     }
-    storageGrid->addWidget(label(1167, 322, storage), row, 0, 1, 2);
+    storageGrid->addWidget(label(1167, TextId::SharesNotice, storage), row, 0, 1, 2);
 
     // Low-voltage cut-off.
-    QGroupBox* battery = group(1205, 324);
+    QGroupBox* battery = group(1205, TextId::BatteryGroup);
     auto* batteryRow = new QHBoxLayout(battery);
-    batteryRow->addWidget(label(1206, 326, battery));
+    batteryRow->addWidget(label(1206, TextId::VoltageLabel, battery));
     m_lowVoltageCheck = check(1158, battery);
     batteryRow->addWidget(m_lowVoltageCheck);
     m_voltageList = makeList(battery, 1177, VoltageEntries());
     batteryRow->addWidget(m_voltageList, 1);
 
     // Clock.
-    QGroupBox* rtc = group(1208, 330);
+    QGroupBox* rtc = group(1208, TextId::ClockGroup);
     auto* rtcGrid = new QGridLayout(rtc);
-    rtcGrid->addWidget(label(1210, 338, rtc), 0, 0);
+    rtcGrid->addWidget(label(1210, TextId::ClockFromComputer, rtc), 0, 0);
     m_timeCheck = check(1162, rtc);
     rtcGrid->addWidget(m_timeCheck, 0, 1);
     const std::vector<std::string> years = YearEntries(m_clockYear);
@@ -191,7 +192,7 @@ void CSettingDlg::buildControls()
         timeRow->addWidget(m_timeLists[i]);
     }
     rtcGrid->addLayout(timeRow, 1, 0, 1, 3);
-    QLabel* safeLabel = label(1164, 332, rtc);
+    QLabel* safeLabel = label(1164, TextId::SafeDriving, rtc);
     QCheckBox* safeCheck = check(1165, rtc);
     safeLabel->hide();
     safeCheck->hide();
@@ -202,56 +203,64 @@ void CSettingDlg::buildControls()
     const RecorderConfig ranges;
 
     // Sound and sensors.
-    QGroupBox* audio = group(1166, 346);
+    QGroupBox* audio = group(1166, TextId::AudioSensorGroup);
     auto* audioGrid = new QGridLayout(audio);
-    audioGrid->addLayout(scale(audio, {{1220, 348}, {1221, 350}}), 0, 2);
-    audioGrid->addWidget(label(1216, 352, audio), 1, 0);
+    audioGrid->addLayout(scale(audio, {{1220, TextId::ScaleMinimum}, {1221, TextId::ScaleMaximum}}),
+                         0, 2);
+    audioGrid->addWidget(label(1216, TextId::Microphone, audio), 1, 0);
     m_micCheck = check(1154, audio);
     audioGrid->addWidget(m_micCheck, 1, 1);
     m_micSlider = makeSlider(audio, 1170, ranges.micVolume);
     audioGrid->addWidget(m_micSlider, 1, 2);
-    audioGrid->addWidget(label(1217, 354, audio), 2, 0);
+    audioGrid->addWidget(label(1217, TextId::Speaker, audio), 2, 0);
     m_speakerCheck = check(1156, audio);
     audioGrid->addWidget(m_speakerCheck, 2, 1);
     m_speakerSlider = makeSlider(audio, 1172, ranges.speakerVolume);
     audioGrid->addWidget(m_speakerSlider, 2, 2);
-    audioGrid->addLayout(scale(audio, {{1222, 358}, {1223, 360}}), 3, 2);
-    audioGrid->addWidget(label(1218, 356, audio), 4, 0);
+    audioGrid->addLayout(scale(audio, {{1222, TextId::Insensitive}, {1223, TextId::Sensitive}}), 3,
+                         2);
+    audioGrid->addWidget(label(1218, TextId::GSensor, audio), 4, 0);
     m_gsensorSlider = makeSlider(audio, 1186, ranges.gsensorLevel);
     audioGrid->addWidget(m_gsensorSlider, 4, 2);
-    audioGrid->addWidget(label(1219, 362, audio), 5, 0);
+    audioGrid->addWidget(label(1219, TextId::Motion, audio), 5, 0);
     m_motionSlider = makeSlider(audio, 1171, ranges.motionLevel);
     audioGrid->addWidget(m_motionSlider, 5, 2);
 
     // Picture.
-    QGroupBox* camera = group(1224, 380);
+    QGroupBox* camera = group(1224, TextId::CameraGroup);
     auto* cameraGrid = new QGridLayout(camera);
-    cameraGrid->addWidget(label(1225, 388, camera), 0, 0);
+    cameraGrid->addWidget(label(1225, TextId::Brightness, camera), 0, 0);
     m_brightnessSlider = makeSlider(camera, 1112, ranges.brightness);
     cameraGrid->addWidget(m_brightnessSlider, 0, 1);
-    cameraGrid->addLayout(scale(camera, {{1227, 382}, {1228, 384}, {1229, 386}}), 1, 1);
-    cameraGrid->addWidget(label(1226, 394, camera), 2, 0);
+    cameraGrid->addLayout(
+        scale(camera,
+              {{1227, TextId::ScaleDark}, {1228, TextId::ScaleTuned}, {1229, TextId::ScaleBright}}),
+        1, 1);
+    cameraGrid->addWidget(label(1226, TextId::Contrast, camera), 2, 0);
     m_contrastSlider = makeSlider(camera, 1191, ranges.contrast);
     cameraGrid->addWidget(m_contrastSlider, 2, 1);
-    cameraGrid->addLayout(scale(camera, {{1230, 390}, {1231, 384}, {1192, 392}}), 3, 1);
+    cameraGrid->addLayout(
+        scale(camera,
+              {{1230, TextId::ScaleBlur}, {1231, TextId::ScaleTuned}, {1192, TextId::ScaleSharp}}),
+        3, 1);
 
     // Versions.
-    QGroupBox* version = group(1212, 340);
+    QGroupBox* version = group(1212, TextId::VersionGroup);
     auto* versionGrid = new QGridLayout(version);
-    versionGrid->addWidget(label(1213, 400, version), 0, 0);
-    m_versionLabel = label(1168, 0, version);
+    versionGrid->addWidget(label(1213, TextId::ViewerVersionLabel, version), 0, 0);
+    m_versionLabel = label(1168, std::nullopt, version);
     versionGrid->addWidget(m_versionLabel, 0, 1);
-    versionGrid->addWidget(label(1214, 342, version), 1, 0);
-    m_modelLabel = label(1188, 0, version);
+    versionGrid->addWidget(label(1214, TextId::ModelLabel, version), 1, 0);
+    m_modelLabel = label(1188, std::nullopt, version);
     versionGrid->addWidget(m_modelLabel, 1, 1);
-    versionGrid->addWidget(label(1215, 344, version), 2, 0);
-    m_firmwareLabel = label(1169, 0, version);
+    versionGrid->addWidget(label(1215, TextId::FirmwareLabel, version), 2, 0);
+    m_firmwareLabel = label(1169, std::nullopt, version);
     versionGrid->addWidget(m_firmwareLabel, 2, 1);
 
-    auto* save = new QPushButton(text(396), this);
+    auto* save = new QPushButton(text(TextId::Save), this);
     save->setObjectName(QStringLiteral("ctl1163"));
     save->setAutoDefault(false);
-    auto* format = new QPushButton(text(434), this);
+    auto* format = new QPushButton(text(TextId::FormatCard), this);
     format->setObjectName(QStringLiteral("ctl1235"));
     format->setAutoDefault(false);
 
@@ -355,11 +364,12 @@ bool CSettingDlg::WriteRecorderConfig()
     case ConfigWriteResult::Written:
         return true;
     case ConfigWriteResult::SharesNot95:
-        inform(this, text(423), text(425));
+        inform(this, text(TextId::ConfigError), text(TextId::SharesNot95));
         return false;
     case ConfigWriteResult::FileError:
-        inform(this, text(423),
-               text(906, QString::fromStdString(m_configPath), QString::fromStdString(error)));
+        inform(this, text(TextId::ConfigError),
+               text(TextId::ConfigWriteFailed, QString::fromStdString(m_configPath),
+                    QString::fromStdString(error)));
         return false;
     }
     return false;
@@ -373,7 +383,7 @@ void CSettingDlg::onSave()
 
 void CSettingDlg::FormatCard()
 {
-    if (!askYesNo(text(434), text(436)))
+    if (!askYesNo(text(TextId::FormatCard), text(TextId::FormatQuestion)))
         return;
 
     const QString title =
@@ -387,7 +397,8 @@ void CSettingDlg::FormatCard()
     const std::string root = CardRootOfEntry(m_driveEntry);
     if (root.empty() || !backup.backUp(m_configPath, m_env.backupPath, &error)) {
         inform(owner, title,
-               text(902, QString::fromStdString(root.empty() ? "no card chosen" : error)));
+               text(TextId::FormatNoBackup,
+                    QString::fromStdString(root.empty() ? "no card chosen" : error)));
         return;
     }
 
@@ -403,8 +414,9 @@ void CSettingDlg::FormatCard()
     }
     if (!m_env.formatter->findVolume(QString::fromStdString(root), volume, &why)) {
         // nothing to format
-    } else if (!askYesNo(text(434), text(900, volume.device, formatVolumeSize(volume.sizeBytes),
-                                         volume.label))) {
+    } else if (!askYesNo(text(TextId::FormatCard),
+                         text(TextId::FormatConfirm, volume.device,
+                              formatVolumeSize(volume.sizeBytes), volume.label))) {
         why = QStringLiteral("cancelled");
     } else {
         if (m_env.releaseCard)
@@ -413,7 +425,7 @@ void CSettingDlg::FormatCard()
     }
     if (!formatted) {
         Log::warning("SD card format failed: %s", why.toLocal8Bit().constData());
-        inform(owner, title, text(440));
+        inform(owner, title, text(TextId::FormatFailed));
         return;
     }
 
@@ -422,10 +434,10 @@ void CSettingDlg::FormatCard()
     m_driveEntry = DriveEntryOfRoot(cardRoot);
     m_configPath = ConfigFilePath(cardRoot);
     if (!CreateCardFolders(cardRoot, &error) || !backup.restoreTo(m_configPath, &error)) {
-        inform(owner, title, text(904, QString::fromStdString(error)));
+        inform(owner, title, text(TextId::FormatNoRestore, QString::fromStdString(error)));
         return;
     }
-    inform(owner, title, text(438));
+    inform(owner, title, text(TextId::FormatDone));
 }
 
 void CSettingDlg::inform(QWidget* owner, const QString& caption, const QString& body) const

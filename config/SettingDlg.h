@@ -5,6 +5,8 @@
 // computer, and formats the card while keeping that file.
 
 #include "config/RecorderConfig.h"
+#include "res/Language.h"
+#include "res/StringTable.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -21,7 +23,7 @@ class QSlider;
 // Everything the dialog takes from its surroundings, so that tests can give
 // a fixed clock, answer the message boxes and format a pretend card.
 struct SettingDlgEnvironment {
-    bool korean = false;
+    Language language = Language::English;
     // Local time used for the clock lists.
     std::function<QDateTime()> now;
     // An OK message box; owner may be the dialog or its parent.
@@ -72,11 +74,10 @@ public:
     RecorderConfig controlsToModel() const;
 
 private:
-    // The string table's text of the pair koreanId / koreanId + 1 in the
-    // dialog's language; the second form fills up to three "%s".
-    QString text(int koreanId) const;
-    QString text(int koreanId, const QString& a, const QString& b = {},
-                 const QString& c = {}) const;
+    // The text in the dialog's language; the second form fills up to three
+    // "%s".
+    QString text(TextId id) const;
+    QString text(TextId id, const QString& a, const QString& b = {}, const QString& c = {}) const;
     void buildControls();
     void applyModel(const RecorderConfig& config);
     void updateEnabled();

@@ -1,42 +1,39 @@
 #include "library/SelectDriveDlg.h"
 
-#include "app/StringTable.h"
 #include "library/CardLayout.h"
 #include "library/RemovableVolumes.h"
+#include "res/StringTable.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 
 namespace
 {
 
-QString text(int koreanId, int englishId, bool korean)
+QString text(Language language, TextId id)
 {
-    return QString::fromStdString(FormatResourceString(korean ? koreanId : englishId));
+    return QString::fromStdString(FormatResourceString(language, id));
 }
 
 } // namespace
 
-CSelectDriveDlg::CSelectDriveDlg(QWidget* parent, const std::string& mountInfoPath,
-                                 const std::string& sysClassBlock)
+CSelectDriveDlg::CSelectDriveDlg(QWidget* parent, Language language,
+                                 const std::string& mountInfoPath, const std::string& sysClassBlock)
     : QDialog(parent)
 {
-    // This dialog settles its language itself, by the same rule as the main window.
-    const bool korean = QLocale().language() == QLocale::Korean;
-    setWindowTitle(text(403, 404, korean));
+    setWindowTitle(text(language, TextId::SelectDrive));
 
-    m_titleLabel = new QLabel(text(403, 404, korean), this);
+    m_titleLabel = new QLabel(text(language, TextId::SelectDrive), this);
     m_driveBox = new QComboBox(this);
     m_driveBox->setObjectName("driveBox");
     m_driveBox->setEditable(true);
     m_driveBox->setInsertPolicy(QComboBox::InsertAlphabetically);
     m_driveBox->setMinimumContentsLength(24);
-    m_hintLabel = new QLabel(text(429, 430, korean), this);
-    m_okButton = new QPushButton(text(432, 433, korean), this);
+    m_hintLabel = new QLabel(text(language, TextId::SelectDriveHint), this);
+    m_okButton = new QPushButton(text(language, TextId::Ok), this);
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CSelectDriveDlg::accept);
 
@@ -77,9 +74,9 @@ void CSelectDriveDlg::accept()
     QDialog::accept();
 }
 
-bool RunSelectDriveDialog(QWidget* owner, QString& entry)
+bool RunSelectDriveDialog(QWidget* owner, Language language, QString& entry)
 {
-    CSelectDriveDlg dialog(owner);
+    CSelectDriveDlg dialog(owner, language);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     entry = dialog.m_strSelected;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/Language.h"
+
 #include <QDialog>
 #include <QString>
 #include <string>
@@ -15,9 +17,9 @@ class CSelectDriveDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CSelectDriveDlg(QWidget* parent = nullptr,
-                             const std::string& mountInfoPath = "/proc/self/mountinfo",
-                             const std::string& sysClassBlock = "/sys/class/block");
+    CSelectDriveDlg(QWidget* parent, Language language,
+                    const std::string& mountInfoPath = "/proc/self/mountinfo",
+                    const std::string& sysClassBlock = "/sys/class/block");
 
     // Ends as cancelled at once, without showing, when no volume is offered.
     int exec() override;
@@ -37,4 +39,4 @@ private:
 };
 
 // Runs the dialog on the system's tables; true with the chosen entry on OK.
-bool RunSelectDriveDialog(QWidget* owner, QString& entry);
+bool RunSelectDriveDialog(QWidget* owner, Language language, QString& entry);

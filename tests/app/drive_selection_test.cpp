@@ -98,7 +98,8 @@ TEST(DriveSelection, DialogListsEntriesAndTakesTypedText)
 {
     ensureTestApp();
     const FakeSystem s = makeFakeSystem("fake-sys-dialog");
-    CSelectDriveDlg dialog(nullptr, s.mountInfo.string(), s.classBlock.string());
+    CSelectDriveDlg dialog(nullptr, Language::English, s.mountInfo.string(), s.classBlock.string());
+    EXPECT_EQ(dialog.windowTitle(), "Select Drive");
     ASSERT_EQ(dialog.entryCount(), 2);
     EXPECT_EQ(dialog.driveBox()->itemText(0), "/media/user/CARD/ SD CARD");
     EXPECT_EQ(dialog.driveBox()->itemText(1), "/media/user/USB STICK/ SD CARD");
@@ -109,7 +110,8 @@ TEST(DriveSelection, DialogListsEntriesAndTakesTypedText)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     // A card image copied to a disk is opened by typing its folder.
-    CSelectDriveDlg typed(nullptr, s.mountInfo.string(), s.classBlock.string());
+    CSelectDriveDlg typed(nullptr, Language::Korean, s.mountInfo.string(), s.classBlock.string());
+    EXPECT_EQ(typed.windowTitle(), QString::fromUtf8("드라이브 선택"));
     typed.driveBox()->setEditText("/home/user/card-copy");
     typed.accept();
     EXPECT_EQ(typed.m_strSelected, "/home/user/card-copy");
@@ -120,7 +122,7 @@ TEST(DriveSelection, NoRemovableVolumeEndsCancelledWithoutShowing)
     ensureTestApp();
     const FakeSystem s = makeFakeSystem("fake-sys-none");
     std::ofstream(s.mountInfo) << "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
-    CSelectDriveDlg dialog(nullptr, s.mountInfo.string(), s.classBlock.string());
+    CSelectDriveDlg dialog(nullptr, Language::English, s.mountInfo.string(), s.classBlock.string());
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.m_strSelected.isEmpty());

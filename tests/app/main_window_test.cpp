@@ -1,7 +1,6 @@
 // The main window with a fake player: settings file, language, layout,
 // commands and the recording list.
 #include "app/PicturePane.h"
-#include "app/StringTable.h"
 #include "app/ZivezoRidaraApp.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "config/Profile.h"
@@ -49,22 +48,21 @@ protected:
         fs::create_directories(m_dir);
         m_oldDir = fs::current_path();
         fs::current_path(m_dir);
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override
     {
         window.reset();
         fs::current_path(m_oldDir);
-        QLocale::setDefault(QLocale::c());
     }
 
-    void open()
+    void open(Language language = Language::English)
     {
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
         MainWindowOptions options;
         options.player = std::move(fake);
         options.withMapView = false;
+        options.language = language;
         window = std::make_unique<CZivezoRidaraDlg>(std::move(options));
         window->hooks.messageBox = [this](QWidget*, const QString& text, const QString& caption,
                                           QMessageBox::StandardButtons) {
@@ -171,10 +169,19 @@ TEST_F(Window, StoredValuesAndTheMissingKeyRule)
     EXPECT_EQ(GetProfileString("config.cfg", "config", "brightness", "x"), "0");
 }
 
-TEST_F(Window, TextsFollowTheLocale)
+TEST_F(Window, TextsFollowTheLanguageDecidedAtStartUp)
 {
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    open();
+    // The application decides once, from the user's locale.
+    for (const auto& [locale, language] :
+         {std::pair{QLocale(QLocale::Korean, QLocale::SouthKorea), Language::Korean},
+          std::pair{QLocale(QLocale::German, QLocale::Germany), Language::English},
+          std::pair{QLocale::c(), Language::English}}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(CZivezoRidaraApp::UserLanguage(), language) << locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
+
+    open(Language::Korean);
     EXPECT_EQ(window->windowTitle(), "Vantrel Trailview(Kestro)");
     EXPECT_EQ(window->list()->headerItem()->text(1), QString::fromUtf8("종류"));
     EXPECT_EQ(window->list()->columnWidth(2), 130);
@@ -185,8 +192,7 @@ TEST_F(Window, TextsFollowTheLocale)
     window.reset();
     messages.clear();
 
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    open();
+    open(Language::English);
     EXPECT_EQ(window->windowTitle(), "Vantrel Trailview(Kestro)");
     EXPECT_EQ(window->list()->headerItem()->text(1), "Type");
     EXPECT_EQ(window->list()->columnWidth(2), 180);
@@ -488,9 +494,8 @@ TEST_F(Window, MissingDrivingForgetsTheCard)
     EXPECT_EQ(driveDialogs, 1);
     EXPECT_EQ(messages.size(), 2u);
 
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     window.reset();
-    open();
+    open(Language::Korean);
     chosenDrive = QString::fromStdString(DriveEntryOfRoot(card.string() + "/"));
     window->OnOpen();
     EXPECT_EQ(driveDialogs, 2);

@@ -134,10 +134,10 @@ protected:
         formatter.newRootDir = root;
     }
 
-    std::unique_ptr<CSettingDlg> open(bool korean = false)
+    std::unique_ptr<CSettingDlg> open(Language language = Language::English)
     {
         SettingDlgEnvironment env;
-        env.korean = korean;
+        env.language = language;
         env.now = [this] {
             return now;
         };
@@ -227,7 +227,7 @@ TEST_F(SettingDlgTest, ShowsTheFileAndTheTextsOfTheLanguage)
     EXPECT_EQ(list(*dlg, 1173)->count(), 16);
     EXPECT_EQ(list(*dlg, 1180)->count(), 2031 - 2013 + 1); // to the clock's year + 5
 
-    auto ko = open(true);
+    auto ko = open(Language::Korean);
     EXPECT_EQ(ko->windowTitle(), "블랙박스 설정");
     EXPECT_EQ(label(*ko, 1201), "주행 녹화 (%)");
     EXPECT_EQ(control<QPushButton>(*ko, 1235)->text(), "SD Card 포맷");
@@ -330,7 +330,7 @@ TEST_F(SettingDlgTest, SaveWritesOnlySharesThatTotal95)
         want.replace(want.find("mic_in=1"), 8, "mic_in=0");
         EXPECT_EQ(readFile(configPath), want);
     }
-    auto ko = open(true);
+    auto ko = open(Language::Korean);
     setShares(*ko, 80, 5, 5, 10);
     messages.clear();
     ko->onSave();

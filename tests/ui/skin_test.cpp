@@ -1,5 +1,5 @@
 // The committed skin: every bitmap id at its size and depth, words in both
-// languages, state pictures that differ, tooltips and the icon.
+// languages, state pictures that differ, and the icon.
 #include "res/SkinBitmap.h"
 
 #include <QGuiApplication>
@@ -7,6 +7,12 @@
 
 namespace
 {
+
+// The tests walk the ids as numbers, the way the layout lists them.
+QImage skin(int id, bool korean)
+{
+    return SkinImage(static_cast<SkinId>(id), korean ? Language::Korean : Language::English);
+}
 
 struct SkinFixture : ::testing::Test {
     static void SetUpTestSuite()
@@ -40,7 +46,7 @@ TEST_F(SkinFixture, EveryIdAtItsSizeAndDepth)
     for (const Range& r : kSizes) {
         for (int id = r.first; id <= r.last; ++id, ++count) {
             for (bool korean : {true, false}) {
-                const QImage image = SkinImage(id, korean);
+                const QImage image = skin(id, korean);
                 ASSERT_FALSE(image.isNull()) << id;
                 EXPECT_EQ(image.size(), QSize(r.width, r.height)) << id;
                 EXPECT_EQ(image.hasAlphaChannel(), id == 493) << id;
@@ -48,18 +54,18 @@ TEST_F(SkinFixture, EveryIdAtItsSizeAndDepth)
         }
     }
     EXPECT_EQ(count, 85);
-    EXPECT_TRUE(SkinImage(499, true).isNull());
-    EXPECT_TRUE(SkinBitmap(0, false).isNull());
-    EXPECT_EQ(SkinBitmap(420, false).size(), QSize(14, 14));
+    EXPECT_TRUE(skin(499, true).isNull());
+    EXPECT_TRUE(SkinBitmap(kNoSkin, Language::English).isNull());
+    EXPECT_EQ(SkinBitmap(kSkinSliderThumb, Language::English).size(), QSize(14, 14));
 }
 
 TEST_F(SkinFixture, WordsComeInBothLanguages)
 {
     const int worded[] = {417, 418, 419, 428, 431, 437, 445, 448, 449, 457, 463, 475, 476};
     for (int id : worded)
-        EXPECT_NE(SkinImage(id, true), SkinImage(id, false)) << id;
+        EXPECT_NE(skin(id, true), skin(id, false)) << id;
     for (int id : {420, 421, 466, 469, 494})
-        EXPECT_EQ(SkinImage(id, true), SkinImage(id, false)) << id;
+        EXPECT_EQ(skin(id, true), skin(id, false)) << id;
 }
 
 TEST_F(SkinFixture, StatesLookDifferent)
@@ -74,10 +80,10 @@ TEST_F(SkinFixture, StatesLookDifferent)
         {469, 470, 0},   {443, 444, 0},   {422, 423, 0},
     };
     for (const auto& s : states) {
-        const QImage normal = SkinImage(s[0], false);
+        const QImage normal = skin(s[0], false);
         for (int other : {s[1], s[2]}) {
             if (other) {
-                EXPECT_NE(normal, SkinImage(other, false)) << s[0] << " vs " << other;
+                EXPECT_NE(normal, skin(other, false)) << s[0] << " vs " << other;
             }
         }
     }
@@ -87,28 +93,19 @@ TEST_F(SkinFixture, TransparentCornersAndKeyPixels)
 {
     // Round shapes leave black corners, which the buttons do not draw.
     for (int id : {434, 463, 431, 484, 420})
-        EXPECT_EQ(SkinImage(id, false).pixel(0, 0), qRgb(0, 0, 0)) << id;
+        EXPECT_EQ(skin(id, false).pixel(0, 0), qRgb(0, 0, 0)) << id;
     // Channels take their key from pixel (0, 0): black around the track.
     for (int id : {422, 423, 443, 444}) {
-        const QImage channel = SkinImage(id, false);
+        const QImage channel = skin(id, false);
         EXPECT_EQ(channel.pixel(0, 0), qRgb(0, 0, 0)) << id;
         EXPECT_NE(channel.pixel(channel.width() / 2, 7), qRgb(0, 0, 0)) << id;
     }
     // The check buttons are drawn opaque.
-    EXPECT_NE(SkinImage(454, false).pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_NE(skin(454, false).pixel(0, 0), qRgb(0, 0, 0));
 }
 
-TEST_F(SkinFixture, TooltipsAndIcon)
+TEST_F(SkinFixture, AppIconAtEverySize)
 {
-    for (int id : {1000, 1001, 1005, 1006, 1007, 1008, 1009, 1010, 1012, 1016, 1017, 1018, 1023,
-                   1025, 1120, 1121, 1236}) {
-        EXPECT_FALSE(ControlTooltip(id, true).isEmpty()) << id;
-        EXPECT_FALSE(ControlTooltip(id, false).isEmpty()) << id;
-        EXPECT_NE(ControlTooltip(id, true), ControlTooltip(id, false)) << id;
-    }
-    EXPECT_EQ(ControlTooltip(1006, false), "Play");
-    EXPECT_TRUE(ControlTooltip(1013, false).isEmpty());
-
     const QIcon icon = AppIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (int size : {16, 32, 48, 256})

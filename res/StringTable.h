@@ -1,0 +1,78 @@
+#pragma once
+
+#include "res/Language.h"
+
+#include <string>
+
+// The viewer's texts, each a Korean and an English version, formatted
+// printf-style. Plain C++ so that every window and dialog target can share it.
+
+// A text by the string-table id of its Korean version.
+enum class TextId : int {
+    // Recorder settings dialog.
+    StorageGroup = 312,
+    DrivingShare = 314,
+    ParkingShare = 316,
+    EventShare = 318,
+    UserShare = 320,
+    SharesNotice = 322,
+    BatteryGroup = 324,
+    VoltageLabel = 326,
+    ClockGroup = 330,
+    SafeDriving = 332,
+    ClockFromComputer = 338,
+    VersionGroup = 340,
+    ModelLabel = 342,
+    FirmwareLabel = 344,
+    AudioSensorGroup = 346,
+    ScaleMinimum = 348,
+    ScaleMaximum = 350,
+    Microphone = 352,
+    Speaker = 354,
+    GSensor = 356,
+    Insensitive = 358,
+    Sensitive = 360,
+    Motion = 362,
+    CameraGroup = 380,
+    ScaleDark = 382,
+    ScaleTuned = 384,
+    ScaleBright = 386,
+    Brightness = 388,
+    ScaleBlur = 390,
+    ScaleSharp = 392,
+    Contrast = 394,
+    Save = 396,
+    SettingsTitle = 398,
+    ViewerVersionLabel = 400,
+    // Main window.
+    WindowTitle = 402,
+    ColumnName = 405,
+    ColumnDate = 407,
+    ColumnSize = 409,
+    ColumnPath = 411,
+    QuitQuestion = 413,
+    QuitCaption = 415,
+    NoCardFound = 421,
+    ColumnType = 431,
+    ColumnRear = 443,
+    CaptureFailed = 908,
+    // Drive selection dialog.
+    SelectDrive = 403,
+    SelectDriveHint = 429,
+    Ok = 432,
+    // Configuration errors and the card format.
+    ConfigError = 423,
+    SharesNot95 = 425,
+    FormatCard = 434,
+    FormatQuestion = 436,
+    FormatDone = 438,
+    FormatFailed = 440,
+    FormatConfirm = 900,
+    FormatNoBackup = 902,
+    FormatNoRestore = 904,
+    ConfigWriteFailed = 906,
+};
+
+// The text in the language, formatted with the arguments ("%%" in the table
+// shows as "%").
+std::string FormatResourceString(Language language, TextId id, ...);
