@@ -1,0 +1,2 @@
+#include "library/CardLayout.h"
+#include "ui/Button.h"

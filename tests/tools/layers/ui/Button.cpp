@@ -1,0 +1,2 @@
+// #include "app/Window.h" is only mentioned here
+#include "ui/Button.h"
