@@ -161,206 +161,264 @@ QPainterPath polygon(std::initializer_list<QPointF> points)
     return path;
 }
 
-// The glyph of an icon button, in its bitmap's own pixel coordinates.
-// `hole` is the colour behind the glyph, used for cut-outs.
+// What a glyph is drawn with: its colour, the colour behind it (for
+// cut-outs) and its bitmap's size. Glyphs are drawn in the bitmap's own
+// pixel coordinates.
+struct Ink {
+    QColor c;
+    QColor hole;
+    double w, h;
+};
+
+QPainterPath rects(std::initializer_list<QRectF> parts, double radius = 0)
+{
+    QPainterPath path;
+    for (const QRectF& r : parts)
+        radius > 0 ? path.addRoundedRect(r, radius, radius) : path.addRect(r);
+    return path;
+}
+
+void drawPlay(QPainter& p, Art, const Ink& k)
+{
+    fillPath(p, polygon({{3.0, 2.5}, {3.0, 14.5}, {13.0, 8.5}}), k.c);
+}
+
+void drawPause(QPainter& p, Art, const Ink& k)
+{
+    fillPath(p, rects({{3, 3, 3.5, 11}, {8.5, 3, 3.5, 11}}), k.c);
+}
+
+void drawStop(QPainter& p, Art, const Ink& k)
+{
+    // The control shows only the left 15 columns of the bitmap.
+    fillPath(p, rects({{2.5, 2.5, 10, 10}}, 1.5), k.c);
+}
+
+void drawSkip(QPainter& p, Art art, const Ink& k)
+{
+    QPainterPath path;
+    path.addRect(6, 3, 2.2, 11);
+    path.addPath(polygon({{16.5, 3}, {16.5, 14}, {8.5, 8.5}}));
+    path.addPath(polygon({{24.5, 3}, {24.5, 14}, {16.5, 8.5}}));
+    path.setFillRule(Qt::WindingFill);
+    if (art == Art::Next)
+        path = QTransform(-1, 0, 0, 1, k.w, 0).map(path);
+    fillPath(p, path, k.c);
+}
+
+void drawStep10(QPainter& p, Art art, const Ink& k)
+{
+    const bool back = art == Art::Back10;
+    const double tx = back ? 1.5 : 17.5;
+    QPainterPath tri = back ? polygon({{tx + 6, 3}, {tx + 6, 13}, {tx, 8}})
+                            : polygon({{tx, 3}, {tx, 13}, {tx + 6, 8}});
+    fillPath(p, tri, k.c);
+    QFont font = captionFont(false, 10);
+    p.setFont(font);
+    p.setPen(k.c);
+    p.drawText(QRectF(back ? 8 : 0, 0, 17, k.h), Qt::AlignCenter, QStringLiteral("10"));
+}
+
+void drawOpen(QPainter& p, Art, const Ink& k)
+{
+    QPainterPath back;
+    back.moveTo(1.5, 3);
+    back.lineTo(7, 3);
+    back.lineTo(8.5, 4.8);
+    back.lineTo(17.5, 4.8);
+    back.lineTo(17.5, 14.5);
+    back.lineTo(1.5, 14.5);
+    back.closeSubpath();
+    fillPath(p, back, k.c.darker(135));
+    fillPath(p, polygon({{1.5, 14.5}, {4, 7.5}, {18.5, 7.5}, {16.5, 14.5}}), k.c);
+}
+
+void drawCapture(QPainter& p, Art, const Ink& k)
+{
+    QPainterPath body;
+    body.addRoundedRect(3.5, 5.5, 23, 12.5, 2.5, 2.5);
+    body.addRoundedRect(10.5, 3, 9, 4, 1.2, 1.2);
+    body.setFillRule(Qt::WindingFill);
+    fillPath(p, body, k.c);
+    p.setBrush(k.hole);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(15, 11.8), 4.6, 4.6);
+    p.setBrush(k.c);
+    p.drawEllipse(QPointF(15, 11.8), 2.6, 2.6);
+    p.setBrush(k.hole);
+    p.drawEllipse(QPointF(23.2, 8), 1.1, 1.1);
+}
+
+void drawSettings(QPainter& p, Art, const Ink& k)
+{
+    const QPointF centre(10.5, 10.5);
+    QPainterPath gear;
+    gear.addEllipse(centre, 6.4, 6.4);
+    for (int i = 0; i < 8; ++i) {
+        QPainterPath tooth;
+        tooth.addRoundedRect(-1.7, -9.6, 3.4, 5, 0.8, 0.8);
+        QTransform t;
+        t.translate(centre.x(), centre.y());
+        t.rotate(i * 45.0);
+        gear.addPath(t.map(tooth));
+    }
+    gear.setFillRule(Qt::WindingFill);
+    fillPath(p, gear.simplified(), k.c);
+    p.setBrush(k.hole);
+    p.drawEllipse(centre, 2.9, 2.9);
+}
+
+void drawZoom(QPainter& p, Art, const Ink& k)
+{
+    p.setPen(QPen(k.c, 2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(8.8, 8.8), 5.6, 5.6);
+    p.setPen(QPen(k.c, 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(13.3, 13.3), QPointF(18, 18));
+    p.setPen(QPen(k.c, 1.6, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(6.1, 8.8), QPointF(11.5, 8.8));
+    p.drawLine(QPointF(8.8, 6.1), QPointF(8.8, 11.5));
+}
+
+void drawMirror(QPainter& p, Art, const Ink& k)
+{
+    fillPath(p, polygon({{4, 11.5}, {12.5, 5.5}, {12.5, 17.5}}), k.c);
+    p.setPen(QPen(k.c, 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(polygon({{26, 11.5}, {17.5, 5.5}, {17.5, 17.5}}));
+    p.setPen(QPen(k.c, 1.2, Qt::DashLine));
+    p.drawLine(QPointF(15, 3), QPointF(15, 20));
+}
+
+void drawSpeaker(QPainter& p, Art, const Ink& k)
+{
+    QPainterPath speaker;
+    speaker.addRect(4.5, 8.5, 3.5, 5);
+    speaker.addPath(polygon({{8, 8.5}, {13, 4.5}, {13, 17.5}, {8, 13.5}}));
+    speaker.setFillRule(Qt::WindingFill);
+    fillPath(p, speaker, k.c);
+    p.setBrush(Qt::NoBrush);
+}
+
+void drawBrightness(QPainter& p, Art, const Ink& k)
+{
+    const QPointF centre(12, 12.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(k.c);
+    p.drawEllipse(centre, 4.2, 4.2);
+    p.setPen(QPen(k.c, 1.7, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4;
+        p.drawLine(centre + QPointF(std::cos(a), std::sin(a)) * 6.8,
+                   centre + QPointF(std::cos(a), std::sin(a)) * 9.6);
+    }
+}
+
+void drawMinimise(QPainter& p, Art, const Ink& k)
+{
+    p.setPen(QPen(k.c, 2.0, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(7.5, 16), QPointF(17.5, 16));
+}
+
+// Four corner brackets, pointing out (full screen) or in (restore).
+void drawCorners(QPainter& p, Art art, const Ink& k)
+{
+    p.setPen(QPen(k.c, 1.8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    const bool out = art == Art::FullScreen;
+    const double lo = 7, hi = 18, arm = 4;
+    for (int corner = 0; corner < 4; ++corner) {
+        const double sx = corner & 1 ? -1 : 1, sy = corner & 2 ? -1 : 1;
+        const QPointF tip(corner & 1 ? hi : lo, corner & 2 ? hi : lo);
+        QPainterPath path;
+        if (out) {
+            path.moveTo(tip + QPointF(sx * arm, 0));
+            path.lineTo(tip);
+            path.lineTo(tip + QPointF(0, sy * arm));
+        } else {
+            const QPointF inner = tip + QPointF(sx * arm, sy * arm);
+            path.moveTo(inner - QPointF(sx * arm, 0));
+            path.lineTo(inner);
+            path.lineTo(inner - QPointF(0, sy * arm));
+        }
+        p.drawPath(path);
+    }
+}
+
+void drawClose(QPainter& p, Art, const Ink& k)
+{
+    p.setPen(QPen(k.c, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 8), QPointF(17, 17));
+    p.drawLine(QPointF(17, 8), QPointF(8, 17));
+}
+
+// Two opposed arrows: swap the panes.
+void drawChangeView(QPainter& p, Art, const Ink& k)
+{
+    p.setPen(QPen(k.c, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 9), QPointF(24, 9));
+    p.drawLine(QPointF(12, 15), QPointF(24, 15));
+    fillPath(p, polygon({{24, 6}, {28, 9}, {24, 12}}), k.c);
+    fillPath(p, polygon({{12, 12}, {8, 15}, {12, 18}}), k.c);
+}
+
+// A folded map.
+void drawMapSize(QPainter& p, Art, const Ink& k)
+{
+    QPainterPath map =
+        polygon({{8, 7}, {13, 5.5}, {18, 7}, {23, 5.5}, {23, 17}, {18, 18.5}, {13, 17}, {8, 18.5}});
+    fillPath(p, map, k.c);
+    p.setPen(QPen(k.hole, 1.0));
+    p.drawLine(QPointF(13, 6), QPointF(13, 16.5));
+    p.drawLine(QPointF(18, 7.5), QPointF(18, 18));
+}
+
+// The glyph of an icon button. `hole` is the colour behind the glyph, used
+// for cut-outs.
 void drawArt(QPainter& p, Art art, QSizeF size, const QColor& c, const QColor& hole)
 {
-    const double w = size.width(), h = size.height();
-    QPen line(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const Ink k{c, hole, size.width(), size.height()};
     switch (art) {
     case Art::Play:
-        fillPath(p, polygon({{3.0, 2.5}, {3.0, 14.5}, {13.0, 8.5}}), c);
-        break;
+        return drawPlay(p, art, k);
     case Art::Pause:
-        fillPath(
-            p,
-            [] {
-                QPainterPath path;
-                path.addRect(3, 3, 3.5, 11);
-                path.addRect(8.5, 3, 3.5, 11);
-                return path;
-            }(),
-            c);
-        break;
+        return drawPause(p, art, k);
     case Art::Stop:
-        // The control shows only the left 15 columns of the bitmap.
-        fillPath(
-            p,
-            [] {
-                QPainterPath path;
-                path.addRoundedRect(2.5, 2.5, 10, 10, 1.5, 1.5);
-                return path;
-            }(),
-            c);
-        break;
+        return drawStop(p, art, k);
     case Art::Prev:
-    case Art::Next: {
-        QPainterPath path;
-        path.addRect(6, 3, 2.2, 11);
-        path.addPath(polygon({{16.5, 3}, {16.5, 14}, {8.5, 8.5}}));
-        path.addPath(polygon({{24.5, 3}, {24.5, 14}, {16.5, 8.5}}));
-        path.setFillRule(Qt::WindingFill);
-        if (art == Art::Next)
-            path = QTransform(-1, 0, 0, 1, w, 0).map(path);
-        fillPath(p, path, c);
-        break;
-    }
+    case Art::Next:
+        return drawSkip(p, art, k);
     case Art::Back10:
-    case Art::Fwd10: {
-        const bool back = art == Art::Back10;
-        const double tx = back ? 1.5 : 17.5;
-        QPainterPath tri = back ? polygon({{tx + 6, 3}, {tx + 6, 13}, {tx, 8}})
-                                : polygon({{tx, 3}, {tx, 13}, {tx + 6, 8}});
-        fillPath(p, tri, c);
-        QFont font = captionFont(false, 10);
-        p.setFont(font);
-        p.setPen(c);
-        p.drawText(QRectF(back ? 8 : 0, 0, 17, h), Qt::AlignCenter, QStringLiteral("10"));
-        break;
-    }
-    case Art::Open: {
-        QPainterPath back;
-        back.moveTo(1.5, 3);
-        back.lineTo(7, 3);
-        back.lineTo(8.5, 4.8);
-        back.lineTo(17.5, 4.8);
-        back.lineTo(17.5, 14.5);
-        back.lineTo(1.5, 14.5);
-        back.closeSubpath();
-        fillPath(p, back, c.darker(135));
-        fillPath(p, polygon({{1.5, 14.5}, {4, 7.5}, {18.5, 7.5}, {16.5, 14.5}}), c);
-        break;
-    }
-    case Art::Capture: {
-        QPainterPath body;
-        body.addRoundedRect(3.5, 5.5, 23, 12.5, 2.5, 2.5);
-        body.addRoundedRect(10.5, 3, 9, 4, 1.2, 1.2);
-        body.setFillRule(Qt::WindingFill);
-        fillPath(p, body, c);
-        p.setBrush(hole);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(15, 11.8), 4.6, 4.6);
-        p.setBrush(c);
-        p.drawEllipse(QPointF(15, 11.8), 2.6, 2.6);
-        p.setBrush(hole);
-        p.drawEllipse(QPointF(23.2, 8), 1.1, 1.1);
-        break;
-    }
-    case Art::Settings: {
-        const QPointF centre(10.5, 10.5);
-        QPainterPath gear;
-        gear.addEllipse(centre, 6.4, 6.4);
-        for (int i = 0; i < 8; ++i) {
-            QPainterPath tooth;
-            tooth.addRoundedRect(-1.7, -9.6, 3.4, 5, 0.8, 0.8);
-            QTransform t;
-            t.translate(centre.x(), centre.y());
-            t.rotate(i * 45.0);
-            gear.addPath(t.map(tooth));
-        }
-        gear.setFillRule(Qt::WindingFill);
-        fillPath(p, gear.simplified(), c);
-        p.setBrush(hole);
-        p.drawEllipse(centre, 2.9, 2.9);
-        break;
-    }
+    case Art::Fwd10:
+        return drawStep10(p, art, k);
+    case Art::Open:
+        return drawOpen(p, art, k);
+    case Art::Capture:
+        return drawCapture(p, art, k);
+    case Art::Settings:
+        return drawSettings(p, art, k);
     case Art::Zoom:
-        p.setPen(QPen(c, 2.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(8.8, 8.8), 5.6, 5.6);
-        p.setPen(QPen(c, 3.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(13.3, 13.3), QPointF(18, 18));
-        p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(6.1, 8.8), QPointF(11.5, 8.8));
-        p.drawLine(QPointF(8.8, 6.1), QPointF(8.8, 11.5));
-        break;
-    case Art::Mirror: {
-        fillPath(p, polygon({{4, 11.5}, {12.5, 5.5}, {12.5, 17.5}}), c);
-        p.setPen(QPen(c, 1.3));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(polygon({{26, 11.5}, {17.5, 5.5}, {17.5, 17.5}}));
-        p.setPen(QPen(c, 1.2, Qt::DashLine));
-        p.drawLine(QPointF(15, 3), QPointF(15, 20));
-        break;
-    }
-    case Art::Mute: {
-        QPainterPath speaker;
-        speaker.addRect(4.5, 8.5, 3.5, 5);
-        speaker.addPath(polygon({{8, 8.5}, {13, 4.5}, {13, 17.5}, {8, 13.5}}));
-        speaker.setFillRule(Qt::WindingFill);
-        fillPath(p, speaker, c);
-        p.setBrush(Qt::NoBrush);
-        break;
-    }
-    case Art::Brightness: {
-        const QPointF centre(12, 12.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawEllipse(centre, 4.2, 4.2);
-        p.setPen(QPen(c, 1.7, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * M_PI / 4;
-            p.drawLine(centre + QPointF(std::cos(a), std::sin(a)) * 6.8,
-                       centre + QPointF(std::cos(a), std::sin(a)) * 9.6);
-        }
-        break;
-    }
+        return drawZoom(p, art, k);
+    case Art::Mirror:
+        return drawMirror(p, art, k);
+    case Art::Mute:
+        return drawSpeaker(p, art, k);
+    case Art::Brightness:
+        return drawBrightness(p, art, k);
     case Art::Minimise:
-        p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(7.5, 16), QPointF(17.5, 16));
-        break;
+        return drawMinimise(p, art, k);
     case Art::FullScreen:
-    case Art::Restore: {
-        p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p.setBrush(Qt::NoBrush);
-        const bool out = art == Art::FullScreen;
-        const double lo = 7, hi = 18, arm = 4;
-        for (int corner = 0; corner < 4; ++corner) {
-            const double sx = corner & 1 ? -1 : 1, sy = corner & 2 ? -1 : 1;
-            const QPointF tip(corner & 1 ? hi : lo, corner & 2 ? hi : lo);
-            QPainterPath path;
-            if (out) {
-                path.moveTo(tip + QPointF(sx * arm, 0));
-                path.lineTo(tip);
-                path.lineTo(tip + QPointF(0, sy * arm));
-            } else {
-                const QPointF inner = tip + QPointF(sx * arm, sy * arm);
-                path.moveTo(inner - QPointF(sx * arm, 0));
-                path.lineTo(inner);
-                path.lineTo(inner - QPointF(0, sy * arm));
-            }
-            p.drawPath(path);
-        }
-        break;
-    }
+    case Art::Restore:
+        return drawCorners(p, art, k);
     case Art::Close:
-        p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(8, 8), QPointF(17, 17));
-        p.drawLine(QPointF(17, 8), QPointF(8, 17));
-        break;
-    case Art::ChangeView: {
-        // Two opposed arrows: swap the panes.
-        p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(12, 9), QPointF(24, 9));
-        p.drawLine(QPointF(12, 15), QPointF(24, 15));
-        fillPath(p, polygon({{24, 6}, {28, 9}, {24, 12}}), c);
-        fillPath(p, polygon({{12, 12}, {8, 15}, {12, 18}}), c);
-        break;
-    }
-    case Art::MapSize: {
-        // A folded map.
-        QPainterPath map = polygon(
-            {{8, 7}, {13, 5.5}, {18, 7}, {23, 5.5}, {23, 17}, {18, 18.5}, {13, 17}, {8, 18.5}});
-        fillPath(p, map, c);
-        p.setPen(QPen(hole, 1.0));
-        p.drawLine(QPointF(13, 6), QPointF(13, 16.5));
-        p.drawLine(QPointF(18, 7.5), QPointF(18, 18));
-        break;
-    }
+        return drawClose(p, art, k);
+    case Art::ChangeView:
+        return drawChangeView(p, art, k);
+    case Art::MapSize:
+        return drawMapSize(p, art, k);
     case Art::None:
-        break;
+        return;
     }
-    (void)line;
 }
 
 // Pixels left as they were on the background become the see-through black;
