@@ -1,12 +1,13 @@
-// Decode-and-convert throughput: a 60 s 1280x720 30 fps stream through
-// DecodeToImage against a plain libavcodec + libswscale loop over the same
-// access units, in the same run. The two take turns one second (one key
+// Decode-and-convert throughput: a 60 s 1280x720 30 fps stream (road-like
+// detail at 5 Mbit/s, as a rear camera records) through DecodeToImage
+// against a plain libavcodec + libswscale loop over the same access units,
+// in the same run. The two take turns one second (one key
 // frame interval) at a time, so other load on the machine hits both alike.
 // Prints frames per second and the ratio ours / plain (1.0: no overhead).
 //
 // usage: bench-decode [SECONDS] [ROUNDS]
 #include "media/H264Decoder.h"
-#include "tests/media/decoder_h264_stream.h"
+#include "tools/recgen/RecordingWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -126,20 +127,20 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     const int fps = 30;
 
-    testh264::EncodeOptions options;
-    options.width = 1280;
-    options.height = 720;
+    recgen::RecordingOptions options;
+    options.frontWidth = 1280;
+    options.frontHeight = 720;
     options.fps = fps;
-    options.frames = seconds * fps;
-    options.keyInterval = fps; // one key frame a second, as the camera writes
-    options.preset = "superfast";
-    options.encoderThreads = 2;
+    options.durationMs = seconds * 1000;
+    options.detail = recgen::Detail::Road;
+    options.frontBitrateKbps = 5000;
     std::printf("encoding %d s of 1280x720 at %d fps...\n", seconds, fps);
     std::fflush(stdout);
-    const Units units = testh264::encode(options, testh264::fillMoving);
-    if (units.size() != size_t(options.frames)) {
-        std::fprintf(stderr, "bench-decode: encoder gave %zu of %d frames\n", units.size(),
-                     options.frames);
+    std::string error;
+    const Units units = recgen::encodeFrontStream(options, &error);
+    if (units.size() != size_t(seconds * fps)) {
+        std::fprintf(stderr, "bench-decode: encoder gave %zu of %d frames %s\n", units.size(),
+                     seconds * fps, error.c_str());
         return 1;
     }
     size_t bytes = 0;

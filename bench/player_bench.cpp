@@ -1,18 +1,18 @@
-// Real-time playback through the player, in one run:
-//  - CPU seconds of `trailview-cli play` on a two-channel recording (front
-//    1920x1080, rear 1280x720, drawn at 960x540 and 320x180) against
-//    `ffmpeg -i FILE -f null -` decoding the same file (the floor);
+// Real-time playback through the player, in one run, on a recording that
+// costs what road video costs (front 1920x1080 at 10 Mbit/s, rear 1280x720
+// at 5 Mbit/s, noise and motion everywhere, 16 kHz sound in 200 ms chunks):
+//  - CPU seconds of `trailview-cli play` against ffmpeg decoding both video
+//    streams of the same file (the floor);
 //  - peak memory of that playback;
-//  - the offset between the sound played and the picture shown, sampled
-//    every second over the whole recording: mean, spread and drift;
 //  - seek latency from SeekTime to the first picture of the new position,
 //    median over 20 seeks.
+// Sound-to-picture sync is measured from outside the player, by
+// bench/viewer_bench.py sync: the player's own counters can't show it.
 //
-// usage: bench-player [SECONDS] [RECORDING]
+// usage: bench-player [SECONDS] [RECORDING] [--seek-only]
 // The recording is generated (and kept for later runs) when not given.
 #include "media/ESVMediaPlayer.h"
 #include "media/FrameTarget.h"
-#include "media/WaveBox.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <algorithm>
@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <numeric>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -131,62 +130,79 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The realistic two-camera recording of the given length.
+recgen::RecordingOptions roadRecording(int seconds)
+{
+    recgen::RecordingOptions options;
+    options.durationMs = seconds * 1000;
+    options.frontWidth = 1920;
+    options.frontHeight = 1080;
+    options.rear = true;
+    options.rearWidth = 1280;
+    options.rearHeight = 720;
+    options.detail = recgen::Detail::Road;
+    options.frontBitrateKbps = 10000;
+    options.rearBitrateKbps = 5000;
+    options.sampleRate = 16000;
+    options.audioChunkBytes = 6400;
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
-    std::string path = argc > 2 ? argv[2] : "";
+    std::vector<std::string> args;
+    bool seekOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--seek-only")
+            seekOnly = true;
+        else
+            args.push_back(argv[i]);
+    }
+    const int seconds = !args.empty() ? std::max(5, std::atoi(args[0].c_str())) : 60;
+    std::string path = args.size() > 1 ? args[1] : "";
     if (path.empty()) {
         path = (std::filesystem::temp_directory_path() /
-                ("trailview-bench-player-" + std::to_string(seconds) + "s.avi"))
+                ("trailview-bench-player-road-" + std::to_string(seconds) + "s.avi"))
                    .string();
         if (!std::filesystem::exists(path)) {
-            std::printf("writing %d s of 1920x1080 + 1280x720 to %s...\n", seconds, path.c_str());
+            std::printf("writing %d s of road-like 1920x1080 + 1280x720 to %s...\n", seconds,
+                        path.c_str());
             std::fflush(stdout);
-            recgen::RecordingOptions options;
-            options.durationMs = seconds * 1000;
-            options.frontWidth = 1920;
-            options.frontHeight = 1080;
-            options.rear = true;
-            options.rearWidth = 1280;
-            options.rearHeight = 720;
             std::string error;
-            if (!recgen::writeRecording(path, options, nullptr, &error)) {
+            const std::string part = path + ".part";
+            if (!recgen::writeRecording(part, roadRecording(seconds), nullptr, &error)) {
                 std::fprintf(stderr, "bench-player: %s\n", error.c_str());
-                std::filesystem::remove(path);
+                std::filesystem::remove(part);
                 return 1;
             }
+            std::filesystem::rename(part, path);
         }
     }
     std::printf("recording: %s (%.1f MB)\n", path.c_str(),
                 double(std::filesystem::file_size(path)) / 1e6);
 
-    // CPU and memory of real-time playback against ffmpeg's decode.
-    const ChildUsage ours = runChild({TRAILVIEW_CLI, "play", path, "--json"});
-    const ChildUsage floor =
-        runChild({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
-    if (!ours.ok)
-        std::fprintf(stderr, "bench-player: trailview-cli play failed\n");
-    std::printf("playback: %.2f CPU s in %.1f s wall, peak memory %.1f MB\n", ours.cpuSeconds,
-                ours.wallSeconds, double(ours.maxRssKb) / 1024.0);
-    if (floor.ok) {
-        std::printf("ffmpeg -f null: %.2f CPU s in %.1f s wall, peak memory %.1f MB\n",
-                    floor.cpuSeconds, floor.wallSeconds, double(floor.maxRssKb) / 1024.0);
-        std::printf("CPU ratio player / ffmpeg floor: %.2f (goal <= 1.3)\n",
-                    ours.cpuSeconds / floor.cpuSeconds);
-        // ffmpeg's default picks one video stream; the player decodes both.
-        const ChildUsage both = runChild({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map",
-                                          "0:v", "-map", "0:a", "-f", "null", "-"});
-        if (both.ok)
-            std::printf("ffmpeg decoding both video streams: %.2f CPU s; ratio player / that: "
-                        "%.2f\n",
-                        both.cpuSeconds, ours.cpuSeconds / both.cpuSeconds);
-    } else {
-        std::printf("ffmpeg floor: not available\n");
+    if (!seekOnly) {
+        // CPU and memory of real-time playback against ffmpeg decoding the
+        // same two video streams.
+        const ChildUsage ours = runChild({TRAILVIEW_CLI, "play", path, "--json"});
+        const ChildUsage floor = runChild({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map",
+                                           "0:v:0", "-map", "0:v:1", "-f", "null", "-"});
+        if (!ours.ok)
+            std::fprintf(stderr, "bench-player: trailview-cli play failed\n");
+        std::printf("playback: %.2f CPU s in %.1f s wall, peak memory %.1f MB\n", ours.cpuSeconds,
+                    ours.wallSeconds, double(ours.maxRssKb) / 1024.0);
+        if (floor.ok) {
+            std::printf("ffmpeg decoding both video streams: %.2f CPU s in %.1f s wall\n",
+                        floor.cpuSeconds, floor.wallSeconds);
+            std::printf("CPU ratio player / ffmpeg floor: %.2f (goal <= 1.2)\n",
+                        ours.cpuSeconds / floor.cpuSeconds);
+        } else {
+            std::printf("ffmpeg floor: not available\n");
+        }
     }
 
-    // A/V offset over the whole recording.
     CESVMediaPlayer player;
     TimingTarget front(960, 540, &player);
     TimingTarget rear(320, 180, nullptr);
@@ -196,53 +212,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-player: cannot read the index\n");
         return 1;
     }
-    player.Open(path, &info);
-    player.Resume();
-    if (!player.audioOutput()->isActive())
-        std::printf("A/V offset: no sound device open (set SDL_AUDIODRIVER=dummy)\n");
-    const double bytesPerMs = 8000 * 2 / 1000.0;
-    std::vector<double> times;
-    std::vector<double> offsets;
-    const auto start = Clock::now();
-    auto nextSample = start + std::chrono::seconds(1);
-    while (!(player.GetState() == kStateStopped && !player.isRunning())) {
-        std::this_thread::sleep_until(nextSample);
-        nextSample += std::chrono::seconds(1);
-        if (player.GetState() != kStatePlaying)
-            continue;
-        const double soundMs = double(player.audioOutput()->bytesPlayed()) / bytesPerMs;
-        const double pictureMs = player.GetPosition();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        offsets.push_back(soundMs - pictureMs);
-    }
-    if (offsets.size() >= 3) {
-        const double n = double(offsets.size());
-        const double mean = std::accumulate(offsets.begin(), offsets.end(), 0.0) / n;
-        double var = 0;
-        for (double o : offsets)
-            var += (o - mean) * (o - mean);
-        const double spread = std::sqrt(var / n);
-        const double tMean = std::accumulate(times.begin(), times.end(), 0.0) / n;
-        double sxy = 0;
-        double sxx = 0;
-        for (size_t i = 0; i < offsets.size(); ++i) {
-            sxy += (times[i] - tMean) * (offsets[i] - mean);
-            sxx += (times[i] - tMean) * (times[i] - tMean);
-        }
-        const double slopePerMinute = sxx > 0 ? sxy / sxx * 60 : 0;
-        const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-        std::printf("A/V offset (sound played - picture shown), %zu samples: mean %.0f ms, "
-                    "spread (sd) %.0f ms, range %.0f..%.0f ms, drift %+.1f ms/min\n",
-                    offsets.size(), mean, spread, *lo, *hi, slopePerMinute);
-    }
 
-    // Seek latency: back to playing, then 20 jumps to random places.
+    // Seek latency: playing, then 20 jumps to random places.
     std::mt19937 random(7);
     std::vector<double> latencies;
-    const int durationMs = player.GetDuration();
-    const int rate = player.frameRate(0) > 0 ? player.frameRate(0) : 30;
     player.Open(path, &info);
     player.Resume();
+    const int durationMs = player.GetDuration();
+    const int rate = player.frameRate(0) > 0 ? player.frameRate(0) : 30;
     Clock::time_point shown;
     front.waitForFrame(rate, shown, std::chrono::seconds(10));
     for (int i = 0; i < 20; ++i) {
