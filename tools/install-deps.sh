@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Trailview needs to build, run and test on Debian 12.
+# Installs what Trailview needs to build, run and test on Debian 12, and
+# any packages given as arguments (bench/install-deps.sh adds its own).
 # Idempotent: does nothing when every package is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   libsdl2-dev libturbojpeg0-dev ffmpeg
   xvfb xauth dbus-daemon libgtest-dev nlohmann-json3-dev libjs-leaflet fonts-nanum
   dosfstools mtools clang-14 libclang-rt-14-dev
+  "$@"
 )
 
 missing=()
