@@ -291,9 +291,12 @@ def beep_onsets(raw, bits, channels, rate, quiet_ms=10):
 
 
 def byte_times(writes, offsets, byte_rate):
-    """Wall time (ms) at which each byte offset was handed to the device.
-    Each write holds one device period, played from the moment it was
-    written; bytes later in a write play later by their share of it."""
+    """Wall time (ms) at which each byte offset is heard. SDL writes a
+    device period each time the device asks for one; like a double-buffered
+    sound card, the device is taken to play it when the period before it
+    has played, one period after the write (players reckon with that
+    latency: mpv measured this way is within a few ms of 0). Bytes later in
+    a period play later by their share of it."""
     sizes = [s for _, s in writes]
     steps = [b - a for a, b in zip(sizes, sizes[1:]) if b > a]
     period = statistics.median(steps) if steps else 0
@@ -305,27 +308,47 @@ def byte_times(writes, offsets, byte_rate):
             out.append(None)
             continue
         t, size = writes[i]
-        # The last period of this write starts period bytes before its end.
-        out.append(t + (b - (size - period)) * 1000.0 / byte_rate)
+        # The last period of this write starts period bytes before its end
+        # and is heard a period after the write.
+        out.append(t + (b - (size - 2 * period)) * 1000.0 / byte_rate)
     return out, period
 
 
-def pair_marks(sound, picture, window=600):
-    """(picture time, sound - picture) pairs and how they were paired. The
-    k-th beep belongs to the k-th flash when both counts agree; otherwise
-    (a mark lost) each beep goes with the nearest flash within window ms,
-    which is only right while the offset stays well under half a second."""
-    sound = [a for a in sound if a is not None]
-    if sound and len(sound) == len(picture):
-        return [(f, a - f) for a, f in zip(sound, picture)], "k-th with k-th"
-    pairs = []
-    for a in sound:
-        if not picture:
-            break
-        f = min(picture, key=lambda p: abs(a - p))
-        if abs(a - f) <= window:
-            pairs.append((f, a - f))
-    return pairs, "counts differ: nearest"
+def mark_numbers(positions, unit):
+    """The whole second each mark stands for, counted from the first: a
+    gap of about n units is n seconds, so a lost mark (a dropped flash)
+    does not shift the ones after it."""
+    if not positions:
+        return []
+    numbers = [0]
+    for a, b in zip(positions, positions[1:]):
+        numbers.append(numbers[-1] + max(1, round((b - a) / unit)))
+    return numbers
+
+
+def pair_marks(sound, sound_samples, rate, picture):
+    """(picture time, sound - picture) for each second that has both a
+    beep and a flash, and how many pairs were left out as misnumbered.
+    Beeps are numbered by their distance in the device's samples, flashes by
+    their distance in time against the usual gap between them (the
+    picture's pace follows the sound device, which may run slow). A flash
+    late by more than half a gap numbers the ones after it wrong: a pair
+    more than half a second from the median offset stands for marks of two
+    different seconds and is left out."""
+    beeps = {}
+    for n, t in zip(mark_numbers(sound_samples, rate), sound):
+        if t is not None:
+            beeps.setdefault(n, t)
+    gaps = sorted(b - a for a, b in zip(picture, picture[1:]))
+    flashes = {}
+    for n, t in zip(mark_numbers(picture, gaps[len(gaps) // 2] if gaps else 1000), picture):
+        flashes.setdefault(n, t)
+    pairs = [(flashes[n], beeps[n] - flashes[n]) for n in sorted(beeps) if n in flashes]
+    if not pairs:
+        return pairs, 0
+    middle = statistics.median(o for _, o in pairs)
+    kept = [p for p in pairs if abs(p[1] - middle) <= 500]
+    return kept, len(pairs) - len(kept)
 
 
 def wait_quiet(probe, since_ms, seconds, quiet_ms=3000):
@@ -351,7 +374,8 @@ def offset_stats(pairs):
     tm = statistics.fmean(ts)
     sxx = sum((t - tm) ** 2 for t in ts)
     slope = sum((t - tm) * (o - mean) for t, o in zip(ts, os_)) / sxx if sxx else 0.0
-    return {"n": len(os_), "mean": mean, "sd": sd, "min": min(os_), "max": max(os_),
+    return {"n": len(os_), "mean": mean, "median": statistics.median(os_), "sd": sd,
+            "min": min(os_), "max": max(os_),
             "drift_ms_per_min": slope * 60000.0}
 
 

@@ -164,15 +164,22 @@ def measure_sync(rate, seconds, detail="plain"):
         lines = run.close()
         if marks:
             outside.stop(marks.proc)
+    return analyse_sync(result, run_dir, audio_file, lines + mark_lines, seconds)
+
+
+def analyse_sync(result, run_dir, audio_file, lines, seconds):
+    """The k-th beep in the disk audio file against the k-th flash in the
+    probe's first region."""
+    rate = result["rate"]
     with open(audio_file, "rb") as f:
         raw = f.read()
     if ARGS.keep:
         with open(os.path.join(run_dir, "probe.txt"), "w") as f:
-            f.write("\n".join(" ".join(x) for x in lines + mark_lines))
+            f.write("\n".join(" ".join(x) for x in lines))
         log(f"  kept {run_dir}")
     else:
         outside.remove(run_dir)
-    picture = outside.flash_onsets(mark_lines)
+    picture = outside.flash_onsets(lines)
     writes = outside.file_writes(lines)
     byte_rate = rate * 2
     onsets, frame = outside.beep_onsets(raw, 16, 1, rate)
@@ -184,7 +191,7 @@ def measure_sync(rate, seconds, detail="plain"):
     result["flashes"] = len(picture)
     result["beeps"] = len(onsets)
     result["expected"] = seconds
-    pairs, result["pairing"] = outside.pair_marks(sound, picture)
+    pairs, result["left_out"] = outside.pair_marks(sound, onsets, rate, picture)
     result["stats"] = outside.offset_stats(pairs)
     if len(picture) > 2:
         gaps = [b - a for a, b in zip(picture, picture[1:])]
@@ -192,15 +199,54 @@ def measure_sync(rate, seconds, detail="plain"):
     return result
 
 
+def measure_sync_mpv(rate, seconds):
+    """The same measurement of mpv (SDL sound output, the front camera
+    only): a player known to keep sync shows what the method reads as 0."""
+    card = sync_recording(rate, seconds, "plain")
+    path = os.path.join(card, "DRIVING", RECORDING_NAME)
+    run_dir = outside.scratch("trailview-sync-mpv-")
+    audio_file = os.path.join(run_dir, "audio.raw")
+    display = outside.Display()
+    probe = outside.Probe(TOOLS, display, file=audio_file, window=True)
+    result = {"rate": rate, "what": "mpv"}
+    marks = None
+    proc = None
+    mark_lines = []
+    try:
+        # The window's place is fixed, so the probe watches before the first
+        # picture; mpv plays at once.
+        marks = outside.Probe(TOOLS, display, regions=[outside.centre((0, 0, 960, 540))])
+        time.sleep(0.3)
+        env = display.env({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": audio_file,
+                           "LD_PRELOAD": TOOLS.preload})
+        started = time.monotonic() * 1000
+        proc = subprocess.Popen(outside.niced([
+            "mpv", "--no-config", "--really-quiet", "--vo=x11", "--ao=sdl",
+            "--audio-format=s16", "--audio-channels=mono", f"--audio-samplerate={rate}",
+            "--geometry=960x540+0+0", "--framedrop=no", path]), env=env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        outside.wait_quiet(marks, started, seconds)
+        mark_lines = marks.finish()
+    finally:
+        outside.stop(proc)
+        if marks:
+            outside.stop(marks.proc)
+        lines = probe.finish()
+        display.close()
+    return analyse_sync(result, run_dir, audio_file, lines + mark_lines, seconds)
+
+
 def print_sync(r):
     s = r.get("stats")
     if not s:
-        log(f"  {r['rate']:>5} Hz: no figure ({r.get('flashes', 0)} flashes, "
+        log(f"  {r.get('what', 'viewer'):6} {r['rate']:>5} Hz: no figure ({r.get('flashes', 0)} flashes, "
             f"{r.get('beeps', 0)} beeps seen)")
         return
-    log(f"  {r['rate']:>5} Hz: offset mean {s['mean']:+7.1f} ms, sd {s['sd']:5.1f} ms, "
+    log(f"  {r.get('what', 'viewer'):6} {r['rate']:>5} Hz: offset mean {s['mean']:+7.1f} ms (median "
+        f"{s['median']:+.0f}), sd {s['sd']:5.1f} ms, "
         f"range {s['min']:+.0f}..{s['max']:+.0f}, drift {s['drift_ms_per_min']:+6.1f} ms/min "
-        f"({s['n']} pairs, {r['pairing']}; {r['flashes']} flashes and {r['beeps']} beeps of "
+        f"({s['n']} seconds paired, {r['left_out']} left out; {r['flashes']} flashes and "
+        f"{r['beeps']} beeps of "
         f"{r['expected']}; flash every {r.get('flash_interval_ms', 0):.0f} ms; device period "
         f"{r['period_ms']:.1f} ms, device speed {r.get('device_speed', 0):.3f})")
 
@@ -213,6 +259,8 @@ def cmd_sync():
             r = measure_sync(rate, ARGS.seconds)
             print_sync(r)
             results.append(r)
+        if ARGS.mpv:
+            print_sync(measure_sync_mpv(rate, ARGS.seconds))
     log("trailview-cli play shows no picture a bench could time from outside; its sync "
         "is not measured.")
     return results
@@ -529,6 +577,8 @@ def main():
     parser.add_argument("--rates", default="8000,16000,22050")
     parser.add_argument("--chunk-ms", type=int, default=200,
                         help="sound chunk length of the sync recordings (the camera's: 200)")
+    parser.add_argument("--mpv", action="store_true",
+                        help="sync: measure mpv the same way, as a check of the method")
     parser.add_argument("--keep", action="store_true",
                         help="keep each run's probe output and audio file")
     parser.add_argument("--nice", type=int, default=-19,
