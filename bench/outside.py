@@ -188,18 +188,25 @@ class Probe:
             args += ["--file", file]
         if window:
             args.append("--window")
-        self.out = tempfile.TemporaryFile(mode="w+")
-        self.proc = subprocess.Popen(args, env=display.env(), stdout=self.out,
-                                     stderr=subprocess.DEVNULL)
+        fd, self.path = tempfile.mkstemp(prefix="trailview-probe-", suffix=".txt")
+        # The probe appends; reading goes through a file of its own, so the
+        # two never share a file position.
+        with os.fdopen(fd, "w") as out:
+            self.proc = subprocess.Popen(args, env=display.env(), stdout=out,
+                                         stderr=subprocess.DEVNULL)
 
     def lines(self):
-        self.out.flush()
-        self.out.seek(0)
-        return [line.split() for line in self.out.read().splitlines() if line.strip()]
+        with open(self.path) as f:
+            text = f.read()
+        # The last line may still be half written.
+        complete = text[: text.rfind("\n") + 1]
+        return [line.split() for line in complete.splitlines() if line.strip()]
 
     def finish(self):
         stop(self.proc)
-        return self.lines()
+        lines = self.lines()
+        os.unlink(self.path)
+        return lines
 
 
 def locate_flashing(tools, display, seconds=3.5):
