@@ -109,7 +109,7 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
     const KeyCommand command = KeyCommandFor(virtualKey);
     switch (command) {
     case KeyCommand::FullScreenToggle:
-        if (m_viewMode == 1)
+        if (m_viewMode == ViewMode::Normal)
             EnterFullScreen();
         else
             LeaveFullScreen();

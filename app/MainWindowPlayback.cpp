@@ -1,4 +1,5 @@
 // Playback commands and the 100 ms position refresh of the main window.
+#include "app/MainWindowLayout.h"
 #include "app/PicturePane.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "media/AviExtractor.h"
@@ -87,16 +88,11 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
     slider(IDC_SEEK)->SetRange(0, static_cast<int>(d), false);
     static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText(timeText(d));
 
-    m_frontPlace = 1;
-    m_rearPlace = 0;
-    m_mapPlace = 0;
     LoadMapPage();
-    if (m_player->GetChannelCount() > 1) {
-        m_rearPlace = 2;
-    } else {
-        m_rearPlace = 0;
-        m_mapPlace = 2;
-    }
+    // The front picture large; the rear picture small, or the map without one.
+    const bool rear = m_player->GetChannelCount() > 1;
+    m_places = {ViewPlace::Large, rear ? ViewPlace::Small : ViewPlace::Hidden,
+                rear ? ViewPlace::Hidden : ViewPlace::Small};
     m_positionTimer.start();
     ApplyViewLayout();
     startPlayback();
@@ -108,7 +104,7 @@ void CZivezoRidaraDlg::LoadMapPage()
 {
     if (m_mapView)
         m_mapView->LoadMapPage();
-    m_mapWidget->setGeometry(650, 268, 0, 0);
+    m_mapWidget->setGeometry(Collapsed(kSmallPaneRect));
 }
 
 void CZivezoRidaraDlg::GoToNextRecording()
@@ -199,8 +195,8 @@ void CZivezoRidaraDlg::OnStop()
     m_positionTimer.stop();
     m_resumeDeadlineMs = 0;
 
-    m_frontPane->place(QRect(4, 64, 0, 0));
-    m_rearPane->place(QRect(650, 268, 0, 0));
+    m_frontPane->place(Collapsed(kLargePaneRect));
+    m_rearPane->place(Collapsed(kSmallPaneRect));
 
     slider(IDC_SEEK)->SetPos(0);
     slider(IDC_SEEK)->update();
@@ -217,7 +213,7 @@ void CZivezoRidaraDlg::OnStop()
     control(IDC_PICTURE_TAB)->update();
     control(IDC_MAP_TAB)->update();
 
-    m_mapPlace = m_frontPlace = m_rearPlace = 0;
+    m_places = {};
     update();
 }
 

@@ -11,30 +11,13 @@
 #include <QLabel>
 #include <QScreen>
 
-namespace
-{
-
-ViewPlaces placesOf(const CZivezoRidaraDlg& w)
-{
-    return {w.m_frontPlace, w.m_rearPlace, w.m_mapPlace};
-}
-
-} // namespace
-
-void CZivezoRidaraDlg::setPlaces(const ViewPlaces& v)
-{
-    m_frontPlace = v.front;
-    m_rearPlace = v.rear;
-    m_mapPlace = v.map;
-}
-
 void CZivezoRidaraDlg::OnBnClickedButtonChangeView()
 {
     Log::debug("OnBnClickedButtonChangeView()");
     const int channels = m_player->GetChannelCount();
     if (channels < 2)
         return;
-    setPlaces(ChangeView(placesOf(*this), channels));
+    m_places = ChangeView(m_places, channels);
     ApplyViewLayout();
 }
 
@@ -45,7 +28,7 @@ void CZivezoRidaraDlg::OnMapTab()
         return;
     setCheckOf(IDC_PICTURE_TAB, false);
     setCheckOf(IDC_MAP_TAB, true);
-    setPlaces(MapTab(placesOf(*this), channels));
+    m_places = MapTab(m_places, channels);
     ApplyViewLayout();
 }
 
@@ -56,13 +39,13 @@ void CZivezoRidaraDlg::OnPictureTab()
         return;
     setCheckOf(IDC_PICTURE_TAB, true);
     setCheckOf(IDC_MAP_TAB, false);
-    setPlaces(PictureTab(placesOf(*this), channels));
+    m_places = PictureTab(m_places, channels);
     ApplyViewLayout();
 }
 
 void CZivezoRidaraDlg::OnMapLargeOrSmall()
 {
-    setPlaces(MapLargeOrSmall(placesOf(*this), m_player->GetChannelCount()));
+    m_places = MapLargeOrSmall(m_places, m_player->GetChannelCount());
     ApplyViewLayout();
 }
 
@@ -82,22 +65,21 @@ void CZivezoRidaraDlg::EnterFullScreen()
     if (QScreen* screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
-    m_viewMode = 2;
+    m_viewMode = ViewMode::FullScreen;
     m_background = QImage(); // the window turns black
     // The map is not shown in full screen: a picture takes the large pane.
-    if (m_mapPlace == kLargePane)
-        OnMapLargeOrSmall();
+    m_places = ForFullScreen(m_places, m_player->GetChannelCount());
     resetTimeLabelsWhenStopped();
-    LayoutForMode(2);
+    LayoutForMode(ViewMode::FullScreen);
     ApplyViewLayout();
 }
 
 void CZivezoRidaraDlg::LeaveFullScreen()
 {
     showNormal();
-    m_viewMode = 1;
+    m_viewMode = ViewMode::Normal;
     resetTimeLabelsWhenStopped();
-    LayoutForMode(1);
+    LayoutForMode(ViewMode::Normal);
     SizeToBackground();
     ApplyViewLayout();
 }

@@ -1,35 +1,37 @@
 #include "app/ViewSwitching.h"
 
+using enum ViewPlace;
+
 ViewPlaces ChangeView(ViewPlaces v, int channelCount)
 {
     if (channelCount < 2)
         return v;
     switch (v.map) {
-    case kHidden:
-        if (v.front == kLargePane) {
-            v.front = kSmallPane;
-            v.rear = kLargePane;
-        } else if (v.front == kSmallPane) {
-            v.front = kLargePane;
-            v.rear = kSmallPane;
+    case Hidden:
+        if (v.front == Large) {
+            v.front = Small;
+            v.rear = Large;
+        } else if (v.front == Small) {
+            v.front = Large;
+            v.rear = Small;
         }
         break;
-    case kLargePane:
-        if (v.front == kSmallPane) {
-            v.front = kHidden;
-            v.rear = kSmallPane;
-        } else if (v.rear == kSmallPane) {
-            v.rear = kHidden;
-            v.front = kSmallPane;
+    case Large:
+        if (v.front == Small) {
+            v.front = Hidden;
+            v.rear = Small;
+        } else if (v.rear == Small) {
+            v.rear = Hidden;
+            v.front = Small;
         }
         break;
-    case kSmallPane:
-        if (v.front == kLargePane) {
-            v.front = kHidden;
-            v.rear = kLargePane;
-        } else if (v.rear == kLargePane) {
-            v.rear = kHidden;
-            v.front = kLargePane;
+    case Small:
+        if (v.front == Large) {
+            v.front = Hidden;
+            v.rear = Large;
+        } else if (v.rear == Large) {
+            v.rear = Hidden;
+            v.front = Large;
         }
         break;
     default:
@@ -42,15 +44,15 @@ ViewPlaces MapTab(ViewPlaces v, int channelCount)
 {
     if (channelCount < 2)
         return v;
-    if (v.map == kLargePane) {
-        v.rear = kSmallPane;
-        v.front = kHidden;
+    if (v.map == Large) {
+        v.rear = Small;
+        v.front = Hidden;
     } else {
-        v.map = kSmallPane;
-        if (v.front == kSmallPane)
-            v.front = kHidden;
-        if (v.rear == kSmallPane)
-            v.rear = kHidden;
+        v.map = Small;
+        if (v.front == Small)
+            v.front = Hidden;
+        if (v.rear == Small)
+            v.rear = Hidden;
     }
     return v;
 }
@@ -59,57 +61,57 @@ ViewPlaces PictureTab(ViewPlaces v, int channelCount)
 {
     if (channelCount < 2)
         return v;
-    if (v.map == kLargePane) {
-        v.front = kLargePane;
-        v.rear = kSmallPane;
-    } else if (v.front == kLargePane) {
-        v.rear = kSmallPane;
-    } else if (v.rear == kLargePane) {
-        v.front = kSmallPane;
+    if (v.map == Large) {
+        v.front = Large;
+        v.rear = Small;
+    } else if (v.front == Large) {
+        v.rear = Small;
+    } else if (v.rear == Large) {
+        v.front = Small;
     }
-    v.map = kHidden;
+    v.map = Hidden;
     return v;
 }
 
 ViewPlaces MapLargeOrSmall(ViewPlaces v, int channelCount)
 {
     if (channelCount >= 2) {
-        if (v.map == kLargePane) {
-            v.map = kSmallPane;
-            if (v.front == kSmallPane) {
-                v.front = kLargePane;
-                v.rear = kHidden;
-            } else if (v.rear == kSmallPane) {
-                v.rear = kLargePane;
-                v.front = kHidden;
+        if (v.map == Large) {
+            v.map = Small;
+            if (v.front == Small) {
+                v.front = Large;
+                v.rear = Hidden;
+            } else if (v.rear == Small) {
+                v.rear = Large;
+                v.front = Hidden;
             }
         } else {
-            v.map = kLargePane;
-            if (v.front == kLargePane) {
-                v.front = kSmallPane;
-                v.rear = kHidden;
-            } else if (v.rear == kLargePane) {
-                v.rear = kSmallPane;
-                v.front = kHidden;
+            v.map = Large;
+            if (v.front == Large) {
+                v.front = Small;
+                v.rear = Hidden;
+            } else if (v.rear == Large) {
+                v.rear = Small;
+                v.front = Hidden;
             }
         }
-    } else if (v.map == kLargePane) {
-        v.map = kSmallPane;
-        v.front = kLargePane;
+    } else if (v.map == Large) {
+        v.map = Small;
+        v.front = Large;
     } else {
-        v.front = kSmallPane;
-        v.map = kLargePane;
-        v.rear = kHidden;
+        v.front = Small;
+        v.map = Large;
+        v.rear = Hidden;
     }
     return v;
 }
 
 ViewPlaces ForFullScreen(ViewPlaces v, int channelCount)
 {
-    return v.map == kLargePane ? MapLargeOrSmall(v, channelCount) : v;
+    return v.map == Large ? MapLargeOrSmall(v, channelCount) : v;
 }
 
-const char* MapSizeButtonText(const ViewPlaces& v)
+TextId MapSizeButtonText(const ViewPlaces& v)
 {
-    return v.map == kLargePane ? "지도 작게보기" : "지도 크게보기";
+    return v.map == Large ? TextId::MapSmaller : TextId::MapLarger;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "res/StringTable.h"
+
 // Which pane shows the front picture, the rear picture and the map, and how
 // the view commands of the main window move them. Plain values, so the
 // transitions are checked without a window.
 
-// Place of one view: 0 hidden, 1 large pane, 2 small pane.
-enum ViewPlace { kHidden = 0, kLargePane = 1, kSmallPane = 2 };
+// The main window's two layouts.
+enum class ViewMode { Normal = 1, FullScreen = 2 };
+
+// Place of one view: hidden, in the large pane or in the small pane.
+enum class ViewPlace { Hidden = 0, Large = 1, Small = 2 };
 
 struct ViewPlaces {
-    int front = kHidden;
-    int rear = kHidden;
-    int map = kHidden;
+    ViewPlace front = ViewPlace::Hidden;
+    ViewPlace rear = ViewPlace::Hidden;
+    ViewPlace map = ViewPlace::Hidden;
     bool operator==(const ViewPlaces&) const = default;
 };
 
@@ -29,4 +34,4 @@ ViewPlaces MapLargeOrSmall(ViewPlaces v, int channelCount);
 ViewPlaces ForFullScreen(ViewPlaces v, int channelCount);
 
 // Text of the map-size button for the model.
-const char* MapSizeButtonText(const ViewPlaces& v);
+TextId MapSizeButtonText(const ViewPlaces& v);

@@ -1,6 +1,8 @@
 #include "app/ZivezoRidaraDlg.h"
 
+#include "app/MainWindowLayout.h"
 #include "app/PicturePane.h"
+#include "app/ViewSwitching.h"
 #include "app/ViewerSettings.h"
 #include "library/SelectDriveDlg.h"
 #include "media/ESVMediaPlayer.h"
@@ -26,54 +28,6 @@
 
 namespace
 {
-
-struct Place {
-    int id;
-    int x, y, w, h;
-};
-
-// Normal-mode places of every control that has a fixed one.
-constexpr Place kNormalPlaces[] = {
-    {IDC_LIST, 650, 65, 320, 178},
-    {IDC_GRAPH, 30, 520, 760, 104},
-    {IDC_SEEK, 92, 432, 410, 14},
-    {IDC_TIME_CURRENT, 25, 433, 56, 14},
-    {IDC_TIME_TOTAL, 495, 433, 56, 14},
-    {IDC_SPEED, 580, 433, 56, 14},
-    {IDC_OPEN, 28, 473, 19, 17},
-    {IDC_STOP, 87, 474, 15, 17},
-    {IDC_PRE, 137, 473, 31, 17},
-    {IDC_BACK10, 198, 473, 25, 16},
-    {IDC_PLAY, 261, 473, 15, 17},
-    {IDC_PAUSE, 261, 473, 15, 17},
-    {IDC_FORWARD10, 313, 473, 25, 16},
-    {IDC_NEXT, 368, 473, 31, 17},
-    {IDC_ZOOM, 431, 471, 21, 21},
-    {IDC_CAPTURE, 484, 472, 30, 20},
-    {IDC_SETTING, 546, 471, 21, 21},
-    {IDC_MIRROR, 599, 470, 30, 23},
-    {IDC_MUTE, 684, 472, 27, 22},
-    {IDC_VOLUME, 715, 474, 81, 14},
-    {IDC_BRIGHTNESS_SYMBOL, 832, 472, 24, 25},
-    {IDC_BRIGHTNESS, 864, 474, 81, 14},
-    {IDC_MINIMIZE, 898, 5, 25, 25},
-    {IDC_FULLSCREEN, 922, 5, 25, 25},
-    {IDC_CLOSE, 946, 5, 25, 25},
-    {IDC_CHANGE_VIEW, 326, 38, 161, 24},
-    {IDC_MAP_SIZE, 485, 38, 161, 24},
-    {IDC_PICTURE_TAB, 650, 246, 161, 24},
-    {IDC_MAP_TAB, 809, 246, 161, 24},
-    {IDC_FOLDER_DRIVING, 650 + 64 * 0, 38, 65, 24},
-    {IDC_FOLDER_EVENT, 650 + 64 * 1, 38, 65, 24},
-    {IDC_FOLDER_PARKING, 650 + 64 * 2, 38, 65, 24},
-    {IDC_FOLDER_USER, 650 + 64 * 3, 38, 65, 24},
-    {IDC_FOLDER_ALL, 650 + 64 * 4, 38, 65, 24},
-};
-
-const QRect kLargePane(4, 64, 640, 360);
-const QRect kSmallPane(650, 268, 320, 180);
-const QRect kLargeCollapsed(4, 64, 0, 0);
-const QRect kSmallCollapsed(650, 268, 0, 0);
 
 // The real player's sound output takes the volume; other players have none.
 void SetPlayerOutputVolume(VMediaPlayer* player, uint32_t leftRight)
@@ -122,7 +76,7 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     setAutoFillBackground(false);
     createControls(options.withMapView);
     InitControls();
-    LayoutForMode(1);
+    LayoutForMode(ViewMode::Normal);
     SizeToBackground();
     setUpSkin();
     connectViewCommands();
@@ -315,21 +269,16 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
 
 void CZivezoRidaraDlg::InitControls()
 {
-    m_frontPane->place(kLargeCollapsed);
-    m_rearPane->place(kSmallCollapsed);
+    m_frontPane->place(Collapsed(kLargePaneRect));
+    m_rearPane->place(Collapsed(kSmallPaneRect));
 
     m_player->Init(m_frontPane, m_rearPane);
     m_playerStarted = true;
     m_player->SetTextCallback(this, &CZivezoRidaraDlg::textLineCallback);
 
-    m_viewMode = 1;
-    m_frontPlace = m_rearPlace = m_mapPlace = 0;
-    m_mapWidget->setGeometry(kSmallCollapsed);
-
-    setGeometryOf(IDC_SEEK, 92, 432, 390, 14);
-    setGeometryOf(IDC_VOLUME, 715, 474, 75, 14);
-    setGeometryOf(IDC_BRIGHTNESS, 864, 474, 81, 3);
-    setGeometryOf(IDC_LIST, 650, 65, 320, 178);
+    m_viewMode = ViewMode::Normal;
+    m_places = {};
+    m_mapWidget->setGeometry(Collapsed(kSmallPaneRect));
 
     // Six columns; 0 (name) and 5 (full path) stay hidden.
     struct Column {
@@ -450,10 +399,10 @@ void CZivezoRidaraDlg::setUpSkin()
     m_seriesZ = m_graph->AddSeries(QColor(255, 0, 0), 1);
 }
 
-void CZivezoRidaraDlg::setGeometryOf(int id, int x, int y, int w, int h)
+void CZivezoRidaraDlg::setGeometryOf(MainControlId id, const QRect& rect)
 {
-    if (QWidget* w_ = control(id))
-        w_->setGeometry(x, y, w, h);
+    if (QWidget* w = control(id))
+        w->setGeometry(rect);
 }
 
 void CZivezoRidaraDlg::setEnabledOf(int id, bool enabled)
@@ -491,67 +440,35 @@ bool CZivezoRidaraDlg::isPlayButtonShown() const
     return !control(IDC_PLAY)->isHidden();
 }
 
-void CZivezoRidaraDlg::LayoutForMode(int mode)
+void CZivezoRidaraDlg::LayoutForMode(ViewMode mode)
 {
-    if (mode == 1) {
-        m_graph->setGeometry(30, 520, 760, 104);
-        m_graph->show();
-        for (const Place& p : kNormalPlaces)
-            setGeometryOf(p.id, p.x, p.y, p.w, p.h);
+    // Controls that only the normal layout shows.
+    static constexpr MainControlId kNormalOnly[] = {
+        IDC_GRAPH,       IDC_LIST,           IDC_SETTING,      IDC_CAPTURE,
+        IDC_ZOOM,        IDC_PICTURE_TAB,    IDC_MAP_TAB,      IDC_MAP_SIZE,
+        IDC_FULLSCREEN,  IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT, IDC_FOLDER_PARKING,
+        IDC_FOLDER_USER, IDC_FOLDER_ALL,     IDC_MIRROR,       IDC_OPEN,
+    };
+    const bool normal = mode == ViewMode::Normal;
+    if (normal) {
+        for (const ControlPlace& place : kNormalPlaces)
+            setGeometryOf(place.id, place.rect);
         // PAUSE shares PLAY's place; whichever matches the state stays.
         showPlayButton(isPlayButtonShown());
         for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS})
             control(id)->update();
-        setShownOf(IDC_RESTORE, false);
-        for (int id :
-             {IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_CHANGE_VIEW, IDC_MAP_SIZE, IDC_FULLSCREEN,
-              IDC_MIRROR, IDC_PICTURE_TAB, IDC_MAP_TAB, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT,
-              IDC_FOLDER_PARKING, IDC_FOLDER_USER, IDC_FOLDER_ALL, IDC_OPEN, IDC_LIST})
-            setShownOf(id, true);
+        setShownOf(IDC_CHANGE_VIEW, true);
     } else {
-        const int W = width();
-        const int H = height();
-        m_graph->hide();
-        QRect panes;
-        if (W < 1280 || H < 829)
-            panes = QRect(0, 29, W, H - 109);
-        else
-            panes = QRect((W - 1280) / 2, (H - 829) / 2 + 29, 1280, 720);
+        // Both panes share the rectangle; ApplyViewLayout shows one.
+        const QRect panes = FullScreenPaneRect(size());
         m_frontPane->place(panes);
         m_rearPane->place(panes);
-
-        setGeometryOf(IDC_CLOSE, W - 45, 5, 25, 25);
-        setGeometryOf(IDC_MINIMIZE, W - 69, 5, 25, 25);
-        setGeometryOf(IDC_RESTORE, W - 93, 5, 25, 25);
-        setGeometryOf(IDC_CHANGE_VIEW, W - 300, 5, 161, 24);
-
-        const int y = H - 43;
-        setGeometryOf(IDC_NEXT, W - 112, y, 31, 17);
-        setGeometryOf(IDC_FORWARD10, W - 163, y, 25, 16);
-        setGeometryOf(IDC_PLAY, W - 204, y, 15, 17);
-        setGeometryOf(IDC_PAUSE, W - 204, y, 15, 17);
-        setGeometryOf(IDC_BACK10, W - 265, y, 25, 16);
-        setGeometryOf(IDC_PRE, W - 316, y, 31, 17);
-        setGeometryOf(IDC_STOP, W - 367, y, 15, 17);
-        setGeometryOf(IDC_OPEN, W - 51, y, 19, 17);
-        setShownOf(IDC_OPEN, false);
-
-        setGeometryOf(IDC_SEEK, 55, H - 50, 390, 14);
-        setGeometryOf(IDC_BRIGHTNESS, W - 165, H - 80, 81, 14);
-        setGeometryOf(IDC_BRIGHTNESS_SYMBOL, W - 199, H - 85, 24, 25);
-        setGeometryOf(IDC_VOLUME, W - 298, H - 80, 81, 14);
-        setGeometryOf(IDC_MUTE, W - 337, H - 85, 27, 22);
-
-        setGeometryOf(IDC_TIME_CURRENT, 55, H - 25, 60, 12);
-        setGeometryOf(IDC_TIME_TOTAL, 370, H - 25, 60, 12);
-        setGeometryOf(IDC_SPEED, 470, H - 25, 60, 12);
-
-        for (int id : {IDC_LIST, IDC_SETTING, IDC_CAPTURE, IDC_ZOOM, IDC_PICTURE_TAB, IDC_MAP_TAB,
-                       IDC_MAP_SIZE, IDC_FULLSCREEN, IDC_FOLDER_DRIVING, IDC_FOLDER_EVENT,
-                       IDC_FOLDER_PARKING, IDC_FOLDER_USER, IDC_FOLDER_ALL, IDC_MIRROR})
-            setShownOf(id, false);
-        setShownOf(IDC_RESTORE, true);
+        for (const ControlPlace& place : FullScreenPlaces(size()))
+            setGeometryOf(place.id, place.rect);
     }
+    for (MainControlId id : kNormalOnly)
+        setShownOf(id, normal);
+    setShownOf(IDC_RESTORE, !normal);
     // ApplyViewLayout enables these again as far as the recording allows.
     for (int id : {IDC_CHANGE_VIEW, IDC_MAP_SIZE, IDC_MAP_TAB, IDC_PICTURE_TAB})
         setEnabledOf(id, false);
@@ -561,7 +478,7 @@ void CZivezoRidaraDlg::LayoutForMode(int mode)
 void CZivezoRidaraDlg::SizeToBackground()
 {
     m_background = skin(kSkinBackground);
-    const QSize size = m_background.isNull() ? QSize(975, 635) : m_background.size();
+    const QSize size = m_background.isNull() ? kNormalWindowSize : m_background.size();
     resize(size);
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
@@ -569,7 +486,7 @@ void CZivezoRidaraDlg::SizeToBackground()
     }
 }
 
-void CZivezoRidaraDlg::placeView(QWidget* view, int place)
+void CZivezoRidaraDlg::placeView(QWidget* view, ViewPlace place)
 {
     auto* pane = qobject_cast<PicturePane*>(view);
     auto put = [&](const QRect& rect) {
@@ -578,90 +495,92 @@ void CZivezoRidaraDlg::placeView(QWidget* view, int place)
         else
             view->setGeometry(rect);
     };
-    if (place == 1) {
-        put(kLargeCollapsed);
-        put(kLargePane);
-    } else {
-        put(kSmallCollapsed);
-        put(kSmallPane);
-    }
+    // Collapsed first, so the view sees a size change every time it is placed.
+    const QRect rect = place == ViewPlace::Large ? kLargePaneRect : kSmallPaneRect;
+    put(Collapsed(rect));
+    put(rect);
     view->show();
 }
 
 void CZivezoRidaraDlg::ApplyViewLayout()
 {
+    const int channels = m_player->GetChannelCount();
+    enableViewButtons(channels);
+    if (m_viewMode == ViewMode::Normal) {
+        placeViews(channels);
+    } else {
+        m_frontPane->setVisible(m_places.front == ViewPlace::Large);
+        m_rearPane->setVisible(m_places.rear == ViewPlace::Large);
+        m_mapWidget->setGeometry(Collapsed(kSmallPaneRect));
+    }
+    // The panes publish their new size to the worker as they are placed, so
+    // no pause is needed before the next frame is drawn.
+    update();
+}
+
+void CZivezoRidaraDlg::enableViewButtons(int channels)
+{
     setCheckOf(IDC_MAP_TAB, false);
     setEnabledOf(IDC_MAP_TAB, true);
     setEnabledOf(IDC_MAP_SIZE, true);
     setEnabledOf(IDC_PICTURE_TAB, true);
-
-    const int channels = m_player->GetChannelCount();
     if (channels == 1) {
         setEnabledOf(IDC_CHANGE_VIEW, false);
         setEnabledOf(IDC_PICTURE_TAB, false);
         setEnabledOf(IDC_MAP_TAB, false);
     } else if (channels > 1) {
         setEnabledOf(IDC_CHANGE_VIEW, true);
-        if (m_viewMode == 1) {
+        if (m_viewMode == ViewMode::Normal) {
             setEnabledOf(IDC_PICTURE_TAB, true);
             setEnabledOf(IDC_MAP_TAB, true);
             setEnabledOf(IDC_MAP_SIZE, true);
         }
     }
+}
 
-    if (m_viewMode == 1) {
-        if (m_frontPlace == 0) {
-            m_frontPane->hide();
-            setCheckOf(IDC_PICTURE_TAB, false);
-        } else {
-            placeView(m_frontPane, m_frontPlace);
-            if (m_frontPlace == 2)
-                setCheckOf(IDC_PICTURE_TAB, true);
-        }
-
-        if (channels < 2) {
-            m_rearPane->hide();
-        } else if (m_rearPlace == 0) {
-            m_rearPane->hide();
-            m_mapWidget->setGeometry(kSmallCollapsed);
-            setCheckOf(IDC_PICTURE_TAB, false);
-        } else {
-            placeView(m_rearPane, m_rearPlace);
-            if (m_rearPlace == 2)
-                setCheckOf(IDC_PICTURE_TAB, true);
-        }
-
-        const QString mapLarger = QString::fromUtf8("지도 크게보기");
-        const QString mapSmaller = QString::fromUtf8("지도 작게보기");
-        if (m_mapPlace == 0) {
-            m_mapWidget->setGeometry(kSmallCollapsed);
-            setMapSizeText(mapLarger);
-            setCheckOf(IDC_MAP_TAB, false);
-        } else if (m_mapPlace == 1) {
-            placeView(m_mapWidget, 1);
-            if (m_frontPlace == 2) {
-                setCheckOf(IDC_PICTURE_TAB, true);
-                setCheckOf(IDC_MAP_TAB, false);
-            } else if (m_rearPlace == 2) {
-                setCheckOf(IDC_PICTURE_TAB, false);
-                setCheckOf(IDC_MAP_TAB, true);
-            }
-            control(IDC_PICTURE_TAB)->update();
-            control(IDC_MAP_TAB)->update();
-            setMapSizeText(mapSmaller);
-        } else {
-            placeView(m_mapWidget, 2);
-            setCheckOf(IDC_MAP_TAB, true);
-            setMapSizeText(mapLarger);
-        }
+void CZivezoRidaraDlg::placeViews(int channels)
+{
+    using enum ViewPlace;
+    if (m_places.front == Hidden) {
+        m_frontPane->hide();
+        setCheckOf(IDC_PICTURE_TAB, false);
     } else {
-        m_frontPane->setVisible(m_frontPlace == 1);
-        m_rearPane->setVisible(m_rearPlace == 1);
-        m_mapWidget->setGeometry(kSmallCollapsed);
+        placeView(m_frontPane, m_places.front);
+        if (m_places.front == Small)
+            setCheckOf(IDC_PICTURE_TAB, true);
     }
-    // The panes publish their new size to the worker as they are placed, so
-    // no pause is needed before the next frame is drawn.
-    update();
+
+    if (channels < 2) {
+        m_rearPane->hide();
+    } else if (m_places.rear == Hidden) {
+        m_rearPane->hide();
+        m_mapWidget->setGeometry(Collapsed(kSmallPaneRect));
+        setCheckOf(IDC_PICTURE_TAB, false);
+    } else {
+        placeView(m_rearPane, m_places.rear);
+        if (m_places.rear == Small)
+            setCheckOf(IDC_PICTURE_TAB, true);
+    }
+
+    if (m_places.map == Hidden) {
+        m_mapWidget->setGeometry(Collapsed(kSmallPaneRect));
+        setCheckOf(IDC_MAP_TAB, false);
+    } else if (m_places.map == Large) {
+        placeView(m_mapWidget, Large);
+        if (m_places.front == Small) {
+            setCheckOf(IDC_PICTURE_TAB, true);
+            setCheckOf(IDC_MAP_TAB, false);
+        } else if (m_places.rear == Small) {
+            setCheckOf(IDC_PICTURE_TAB, false);
+            setCheckOf(IDC_MAP_TAB, true);
+        }
+        control(IDC_PICTURE_TAB)->update();
+        control(IDC_MAP_TAB)->update();
+    } else {
+        placeView(m_mapWidget, Small);
+        setCheckOf(IDC_MAP_TAB, true);
+    }
+    setMapSizeText(text(MapSizeButtonText(m_places)));
 }
 
 void CZivezoRidaraDlg::setMapSizeText(const QString& text)
@@ -675,7 +594,7 @@ void CZivezoRidaraDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (m_viewMode == 1 && !m_background.isNull())
+    if (m_viewMode == ViewMode::Normal && !m_background.isNull())
         painter.drawImage(0, 0, m_background);
 }
 
@@ -684,8 +603,8 @@ void CZivezoRidaraDlg::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // The window manager maximises after the request returns: lay the full
     // screen out again for the size it ends up with.
-    if (m_viewMode == 2) {
-        LayoutForMode(2);
+    if (m_viewMode == ViewMode::FullScreen) {
+        LayoutForMode(ViewMode::FullScreen);
         ApplyViewLayout();
     }
 }
@@ -693,7 +612,7 @@ void CZivezoRidaraDlg::resizeEvent(QResizeEvent* event)
 void CZivezoRidaraDlg::mousePressEvent(QMouseEvent* event)
 {
     // Any free spot drags the window in the normal mode.
-    if (m_viewMode == 1 && event->button() == Qt::LeftButton && windowHandle()) {
+    if (m_viewMode == ViewMode::Normal && event->button() == Qt::LeftButton && windowHandle()) {
         if (windowHandle()->startSystemMove()) {
             event->accept();
             return;

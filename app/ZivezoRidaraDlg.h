@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ViewSwitching.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
 #include "res/Language.h"
@@ -33,7 +34,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 struct GraphSeries;
 struct RecordingRow;
-struct ViewPlaces;
 
 // Everything the window would otherwise take from the desktop or the
 // devices; tests replace them to run without modal dialogs or sound.
@@ -83,9 +83,9 @@ public:
 
     MainWindowHooks hooks;
 
-    // Layout (normal mode 1, full screen 2).
+    // Layout: the controls for the mode, the views into the panes.
     void ApplyViewLayout();
-    void LayoutForMode(int mode);
+    void LayoutForMode(ViewMode mode);
     void SizeToBackground();
     void InitControls();
 
@@ -134,10 +134,9 @@ public:
     void stepToRow(int r);
 
     // View model and state (read by the view commands built on this window).
-    int m_viewMode = 1;
-    int m_frontPlace = 0;
-    int m_rearPlace = 0;
-    int m_mapPlace = 0;
+    ViewMode m_viewMode = ViewMode::Normal;
+    // Where the front picture, the rear picture and the map are.
+    ViewPlaces m_places;
     int m_currentRow = -1;
     int m_graphSecond = 0;
     QString m_strFolder;
@@ -189,7 +188,6 @@ private:
     };
 
     static void textLineCallback(void* context, const char* text, int size, int positionMs);
-    void setPlaces(const ViewPlaces& places);
     void resetTimeLabelsWhenStopped();
     void connectViewCommands();
     void installKeyHandling();
@@ -205,13 +203,15 @@ private:
     CxSkinButton* addCheck(MainControlId id, SkinId normal, SkinId pressed, SkinId disabled,
                            bool border);
     QLabel* addLabel(int id, const QString& text);
-    void setGeometryOf(int id, int x, int y, int w, int h);
+    void setGeometryOf(MainControlId id, const QRect& rect);
     void setEnabledOf(int id, bool enabled);
     void setShownOf(int id, bool shown);
     void setCheckOf(int id, bool checked);
     bool checkOf(int id) const;
     void showPlayButton(bool playVisible);
-    void placeView(QWidget* view, int place);
+    void placeView(QWidget* view, ViewPlace place);
+    void enableViewButtons(int channels);
+    void placeViews(int channels);
     void setMapSizeText(const QString& text);
     void applyOutputVolume(int position);
     void onPositionTimer();

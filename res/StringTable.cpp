@@ -87,6 +87,9 @@ constexpr Entry kStrings[] = {
      {"설정 파일을 저장하지 못했습니다: %s\n%s", "Could not write the configuration file %s.\n%s"}},
     {TextId::CaptureFailed,
      {"화면을 저장하지 못했습니다:%s", "The picture could not be saved to:%s"}},
+    // The map-size button reads the same in both languages.
+    {TextId::MapLarger, {"지도 크게보기", "지도 크게보기"}},
+    {TextId::MapSmaller, {"지도 작게보기", "지도 작게보기"}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -56,6 +56,8 @@ enum class TextId : int {
     ColumnType = 431,
     ColumnRear = 443,
     CaptureFailed = 908,
+    MapLarger = 910,
+    MapSmaller = 912,
     // Drive selection dialog.
     SelectDrive = 403,
     SelectDriveHint = 429,

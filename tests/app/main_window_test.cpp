@@ -220,8 +220,8 @@ TEST_F(Window, NormalAndFullScreenGeometry)
     } cases[] = {{{1920, 1080}, {320, 154, 1280, 720}}, {{1280, 800}, {0, 29, 1280, 691}}};
     for (const Case& c : cases) {
         window->resize(c.client);
-        window->m_viewMode = 2;
-        window->LayoutForMode(2);
+        window->m_viewMode = ViewMode::FullScreen;
+        window->LayoutForMode(ViewMode::FullScreen);
         EXPECT_EQ(window->frontPane()->geometry(), c.panes);
         EXPECT_EQ(window->rearPane()->geometry(), c.panes);
         const int W = c.client.width(), H = c.client.height();
@@ -234,8 +234,8 @@ TEST_F(Window, NormalAndFullScreenGeometry)
         EXPECT_FALSE(window->control(IDC_CHANGE_VIEW)->isEnabled());
     }
 
-    window->m_viewMode = 1;
-    window->LayoutForMode(1);
+    window->m_viewMode = ViewMode::Normal;
+    window->LayoutForMode(ViewMode::Normal);
     window->SizeToBackground();
     EXPECT_EQ(window->size(), QSize(975, 635));
     EXPECT_EQ(window->control(IDC_SEEK)->size(), QSize(410, 14));
@@ -327,9 +327,8 @@ TEST_F(Window, PositionRefreshAndEndOfRecording)
     EXPECT_EQ(player->opened.back(), "/card/DRIVING/1");
     EXPECT_EQ(label(IDC_TIME_TOTAL), "00:01:00");
     EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 60);
-    EXPECT_EQ(window->m_frontPlace, 1);
-    EXPECT_EQ(window->m_rearPlace, 2);
-    EXPECT_EQ(window->m_mapPlace, 0);
+    EXPECT_EQ(window->m_places,
+              (ViewPlaces{ViewPlace::Large, ViewPlace::Small, ViewPlace::Hidden}));
     EXPECT_TRUE(window->checkButton(IDC_PICTURE_TAB)->GetCheck());
     EXPECT_TRUE(window->control(IDC_CHANGE_VIEW)->isEnabled());
     EXPECT_TRUE(window->positionTimerActive());
@@ -362,8 +361,8 @@ TEST_F(Window, PositionRefreshAndEndOfRecording)
     // A one-channel recording puts the map in the small pane.
     player->channels = 1;
     window->OnListDoubleClicked(2);
-    EXPECT_EQ(window->m_mapPlace, 2);
-    EXPECT_EQ(window->m_rearPlace, 0);
+    EXPECT_EQ(window->m_places.map, ViewPlace::Small);
+    EXPECT_EQ(window->m_places.rear, ViewPlace::Hidden);
     EXPECT_FALSE(window->control(IDC_CHANGE_VIEW)->isEnabled());
     EXPECT_FALSE(window->control(IDC_PICTURE_TAB)->isEnabled());
 

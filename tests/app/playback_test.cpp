@@ -97,7 +97,7 @@ TEST_F(Playback, DoubleClickPlaysIntoThePanes)
 
     // A one-channel file: the rear pane goes, the map takes the small pane.
     window->OnListDoubleClicked(1);
-    EXPECT_EQ(window->m_mapPlace, 2);
+    EXPECT_EQ(window->m_places.map, ViewPlace::Small);
     EXPECT_TRUE(window->rearPane()->isHidden());
     int w = -1, h = -1;
     window->rearPane()->targetSize(w, h);

@@ -12,6 +12,9 @@
 namespace
 {
 
+// Places in short: hidden, large pane, small pane.
+constexpr ViewPlace H = ViewPlace::Hidden, L = ViewPlace::Large, S = ViewPlace::Small;
+
 using Op = ViewPlaces (*)(ViewPlaces, int);
 
 struct Step {
@@ -24,54 +27,54 @@ void walk(ViewPlaces v, int channels, std::initializer_list<Step> steps)
 {
     for (const Step& s : steps) {
         v = s.op(v, channels);
-        EXPECT_EQ(v, s.want) << s.what << " (" << channels << " channels): got F" << v.front << " R"
-                             << v.rear << " M" << v.map;
+        EXPECT_EQ(v, s.want) << s.what << " (" << channels << " channels): got F" << int(v.front)
+                             << " R" << int(v.rear) << " M" << int(v.map);
     }
 }
 
-const ViewPlaces kTwoChannelStart{1, 2, 0};
-const ViewPlaces kOneChannelStart{1, 0, 2};
+const ViewPlaces kTwoChannelStart{L, S, H};
+const ViewPlaces kOneChannelStart{L, H, S};
 
 TEST(ViewSwitching, TwoChannelWalks)
 {
     walk(kTwoChannelStart, 2,
-         {{"change view", ChangeView, {2, 1, 0}}, {"change view again", ChangeView, {1, 2, 0}}});
+         {{"change view", ChangeView, {S, L, H}}, {"change view again", ChangeView, {L, S, H}}});
     walk(kTwoChannelStart, 2,
-         {{"map large", MapLargeOrSmall, {2, 0, 1}},
-          {"map small", MapLargeOrSmall, {1, 0, 2}},
-          {"change view with map small", ChangeView, {0, 1, 2}},
-          {"map large with rear large", MapLargeOrSmall, {0, 2, 1}},
-          {"change view with map large", ChangeView, {2, 0, 1}}});
+         {{"map large", MapLargeOrSmall, {S, H, L}},
+          {"map small", MapLargeOrSmall, {L, H, S}},
+          {"change view with map small", ChangeView, {H, L, S}},
+          {"map large with rear large", MapLargeOrSmall, {H, S, L}},
+          {"change view with map large", ChangeView, {S, H, L}}});
     walk(kTwoChannelStart, 2,
-         {{"map tab", MapTab, {1, 0, 2}},
-          {"picture tab", PictureTab, {1, 2, 0}},
-          {"map large then map tab", MapLargeOrSmall, {2, 0, 1}},
-          {"map tab while map large", MapTab, {0, 2, 1}},
-          {"picture tab while map large", PictureTab, {1, 2, 0}}});
+         {{"map tab", MapTab, {L, H, S}},
+          {"picture tab", PictureTab, {L, S, H}},
+          {"map large then map tab", MapLargeOrSmall, {S, H, L}},
+          {"map tab while map large", MapTab, {H, S, L}},
+          {"picture tab while map large", PictureTab, {L, S, H}}});
     // Rear in the large pane: the picture tab puts the front picture small.
-    walk({0, 1, 2}, 2, {{"picture tab", PictureTab, {2, 1, 0}}});
+    walk({H, L, S}, 2, {{"picture tab", PictureTab, {S, L, H}}});
 }
 
 TEST(ViewSwitching, OneChannelOnlyMovesTheMap)
 {
     walk(kOneChannelStart, 1,
-         {{"map large", MapLargeOrSmall, {2, 0, 1}},
-          {"map small", MapLargeOrSmall, {1, 0, 2}},
-          {"change view", ChangeView, {1, 0, 2}},
-          {"map tab", MapTab, {1, 0, 2}},
-          {"picture tab", PictureTab, {1, 0, 2}}});
+         {{"map large", MapLargeOrSmall, {S, H, L}},
+          {"map small", MapLargeOrSmall, {L, H, S}},
+          {"change view", ChangeView, {L, H, S}},
+          {"map tab", MapTab, {L, H, S}},
+          {"picture tab", PictureTab, {L, H, S}}});
     // Nothing open yet: the two-channel commands leave all hidden.
-    walk({0, 0, 0}, 0, {{"change view", ChangeView, {0, 0, 0}}, {"map tab", MapTab, {0, 0, 0}}});
+    walk({H, H, H}, 0, {{"change view", ChangeView, {H, H, H}}, {"map tab", MapTab, {H, H, H}}});
 }
 
 TEST(ViewSwitching, FullScreenAndTheMapButtonText)
 {
     // A large map hands the large pane to a picture for full screen.
-    EXPECT_EQ(ForFullScreen({2, 0, 1}, 2), (ViewPlaces{1, 0, 2}));
-    EXPECT_EQ(ForFullScreen({2, 0, 1}, 1), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(ForFullScreen({S, H, L}, 2), (ViewPlaces{L, H, S}));
+    EXPECT_EQ(ForFullScreen({S, H, L}, 1), (ViewPlaces{L, H, S}));
     EXPECT_EQ(ForFullScreen(kTwoChannelStart, 2), kTwoChannelStart);
-    EXPECT_STREQ(MapSizeButtonText({2, 0, 1}), "지도 작게보기");
-    EXPECT_STREQ(MapSizeButtonText(kTwoChannelStart), "지도 크게보기");
+    EXPECT_EQ(MapSizeButtonText({S, H, L}), TextId::MapSmaller);
+    EXPECT_EQ(MapSizeButtonText(kTwoChannelStart), TextId::MapLarger);
 }
 
 TEST(KeyCommands, TableAndVolumeSteps)

@@ -94,25 +94,25 @@ TEST_F(Walk, FirstSessionOnTheDemoCard)
     window.OnListDoubleClicked(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.frontPane()->framesPresented() > 10; }, 20000));
     ASSERT_EQ(window.player()->GetChannelCount(), 2);
-    EXPECT_EQ(window.m_frontPlace, 1);
-    EXPECT_EQ(window.m_rearPlace, 2);
+    EXPECT_EQ(window.m_places.front, ViewPlace::Large);
+    EXPECT_EQ(window.m_places.rear, ViewPlace::Small);
     shoot("02-playing.png");
 
     window.OnBnClickedButtonChangeView();
-    EXPECT_EQ(window.m_rearPlace, 1);
+    EXPECT_EQ(window.m_places.rear, ViewPlace::Large);
     shoot("03-rear-large.png");
     window.OnBnClickedButtonChangeView();
     window.OnMapLargeOrSmall();
-    EXPECT_EQ(window.m_mapPlace, 1);
+    EXPECT_EQ(window.m_places.map, ViewPlace::Large);
     shoot("04-map-large.png");
 
     // Full screen (Enter) takes the picture back into the large pane.
     QTest::keyClick(window.list(), Qt::Key_Return);
-    EXPECT_EQ(window.m_viewMode, 2);
+    EXPECT_EQ(window.m_viewMode, ViewMode::FullScreen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
     shoot("05-full-screen.png");
     QTest::keyClick(&window, Qt::Key_Return);
-    EXPECT_EQ(window.m_viewMode, 1);
+    EXPECT_EQ(window.m_viewMode, ViewMode::Normal);
     EXPECT_EQ(window.size(), QSize(975, 635));
     shoot("06-normal-again.png");
 

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// Places in short: hidden, large pane, small pane.
+constexpr ViewPlace H = ViewPlace::Hidden, L = ViewPlace::Large, S = ViewPlace::Small;
+
 // Pausing and capturing as the real player does them.
 class CommandPlayer : public FakePlayer
 {
@@ -80,9 +83,7 @@ protected:
     {
         player.channels = channels;
         player.state = state;
-        window->m_frontPlace = 1;
-        window->m_rearPlace = channels > 1 ? 2 : 0;
-        window->m_mapPlace = channels > 1 ? 0 : 2;
+        window->m_places = {L, channels > 1 ? S : H, channels > 1 ? H : S};
         window->ApplyViewLayout();
     }
 
@@ -92,10 +93,7 @@ protected:
         fs::current_path(oldDir);
     }
 
-    ViewPlaces places() const
-    {
-        return {window->m_frontPlace, window->m_rearPlace, window->m_mapPlace};
-    }
+    ViewPlaces places() const { return window->m_places; }
 
     void click(int id) { static_cast<QAbstractButton*>(window->control(id))->click(); }
     void key(Qt::Key k) { QTest::keyClick(window->list(), k); }
@@ -122,23 +120,23 @@ TEST_F(WindowCommands, ViewButtonsMoveThePanes)
     opened(2);
     EXPECT_TRUE(window->control(IDC_CHANGE_VIEW)->isEnabled());
     click(IDC_CHANGE_VIEW);
-    EXPECT_EQ(places(), (ViewPlaces{2, 1, 0}));
+    EXPECT_EQ(places(), (ViewPlaces{S, L, H}));
     click(IDC_CHANGE_VIEW);
-    EXPECT_EQ(places(), (ViewPlaces{1, 2, 0}));
+    EXPECT_EQ(places(), (ViewPlaces{L, S, H}));
 
     click(IDC_MAP_SIZE);
-    EXPECT_EQ(places(), (ViewPlaces{2, 0, 1}));
+    EXPECT_EQ(places(), (ViewPlaces{S, H, L}));
     EXPECT_EQ(window->control(IDC_MAP_SIZE)->toolTip(), "지도 작게보기");
     EXPECT_EQ(window->control(IDC_MAP_SIZE)->accessibleName(), "지도 작게보기");
     click(IDC_MAP_SIZE);
-    EXPECT_EQ(places(), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(places(), (ViewPlaces{L, H, S}));
     EXPECT_EQ(window->control(IDC_MAP_SIZE)->toolTip(), "지도 크게보기");
 
     opened(2);
     click(IDC_MAP_TAB);
-    EXPECT_EQ(places(), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(places(), (ViewPlaces{L, H, S}));
     click(IDC_PICTURE_TAB);
-    EXPECT_EQ(places(), (ViewPlaces{1, 2, 0}));
+    EXPECT_EQ(places(), (ViewPlaces{L, S, H}));
 
     // One channel: only the map moves, and the commands needing two do nothing.
     opened(1);
@@ -146,11 +144,11 @@ TEST_F(WindowCommands, ViewButtonsMoveThePanes)
     window->OnBnClickedButtonChangeView();
     window->OnMapTab();
     window->OnPictureTab();
-    EXPECT_EQ(places(), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(places(), (ViewPlaces{L, H, S}));
     click(IDC_MAP_SIZE);
-    EXPECT_EQ(places(), (ViewPlaces{2, 0, 1}));
+    EXPECT_EQ(places(), (ViewPlaces{S, H, L}));
     click(IDC_MAP_SIZE);
-    EXPECT_EQ(places(), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(places(), (ViewPlaces{L, H, S}));
 }
 
 TEST_F(WindowCommands, EnterTogglesFullScreenWithoutTheMap)
@@ -158,13 +156,13 @@ TEST_F(WindowCommands, EnterTogglesFullScreenWithoutTheMap)
     opened(2);
     click(IDC_MAP_SIZE); // map large
     key(Qt::Key_Return);
-    EXPECT_EQ(window->m_viewMode, 2);
-    EXPECT_EQ(places(), (ViewPlaces{1, 0, 2})); // the picture took the large pane
+    EXPECT_EQ(window->m_viewMode, ViewMode::FullScreen);
+    EXPECT_EQ(places(), (ViewPlaces{L, H, S})); // the picture took the large pane
     EXPECT_FALSE(window->control(IDC_LIST)->isVisible());
     EXPECT_TRUE(window->control(IDC_RESTORE)->isVisible());
     key(Qt::Key_Return);
-    EXPECT_EQ(window->m_viewMode, 1);
-    EXPECT_EQ(places(), (ViewPlaces{1, 0, 2}));
+    EXPECT_EQ(window->m_viewMode, ViewMode::Normal);
+    EXPECT_EQ(places(), (ViewPlaces{L, H, S}));
     EXPECT_TRUE(window->control(IDC_LIST)->isVisible());
     EXPECT_EQ(window->size(), QSize(975, 635));
     EXPECT_EQ(window->control(IDC_SEEK)->size(), QSize(410, 14));
@@ -175,7 +173,7 @@ TEST_F(WindowCommands, EnterTogglesFullScreenWithoutTheMap)
     click(IDC_FULLSCREEN);
     EXPECT_EQ(static_cast<QLabel*>(window->control(IDC_TIME_TOTAL))->text(), "00:00:00");
     click(IDC_RESTORE);
-    EXPECT_EQ(window->m_viewMode, 1);
+    EXPECT_EQ(window->m_viewMode, ViewMode::Normal);
 }
 
 TEST_F(WindowCommands, EveryKeyIsSwallowed)
