@@ -511,6 +511,8 @@ def cmd_all():
     log("\n== sound-to-picture offset, measured from outside (sound minus picture) ==")
     for rate in ARGS.rates:
         print_sync(measure_sync(rate, ARGS.sync_seconds))
+        if ARGS.mpv:
+            print_sync(measure_sync_mpv(rate, ARGS.sync_seconds))
     panes = find_panes()
     if len(panes) < 2:
         warn("the panes were not found on the screen; no viewer figures")
@@ -578,7 +580,7 @@ def main():
     parser.add_argument("--chunk-ms", type=int, default=200,
                         help="sound chunk length of the sync recordings (the camera's: 200)")
     parser.add_argument("--mpv", action="store_true",
-                        help="sync: measure mpv the same way, as a check of the method")
+                        help="measure mpv's sync the same way, as a check of the method")
     parser.add_argument("--keep", action="store_true",
                         help="keep each run's probe output and audio file")
     parser.add_argument("--nice", type=int, default=-19,
