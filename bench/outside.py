@@ -336,20 +336,26 @@ def mark_numbers(positions, unit):
 def pair_marks(sound, sound_samples, rate, picture):
     """(picture time, sound - picture) for each second that has both a
     beep and a flash, and how many pairs were left out as misnumbered.
-    Beeps are numbered by their distance in the device's samples, flashes by
+    With as many beeps as flashes the k-th goes with the k-th. Otherwise
+    beeps are numbered by their distance in the device's samples, flashes by
     their distance in time against the usual gap between them (the
     picture's pace follows the sound device, which may run slow). A flash
     late by more than half a gap numbers the ones after it wrong: a pair
     more than half a second from the median offset stands for marks of two
     different seconds and is left out."""
     beeps = {}
-    for n, t in zip(mark_numbers(sound_samples, rate), sound):
-        if t is not None:
-            beeps.setdefault(n, t)
-    gaps = sorted(b - a for a, b in zip(picture, picture[1:]))
     flashes = {}
-    for n, t in zip(mark_numbers(picture, gaps[len(gaps) // 2] if gaps else 1000), picture):
-        flashes.setdefault(n, t)
+    if len(sound) == len(picture):
+        # Nothing lost: the k-th of each, whatever the pace.
+        beeps = dict(enumerate(sound))
+        flashes = dict(enumerate(picture))
+    else:
+        for n, t in zip(mark_numbers(sound_samples, rate), sound):
+            beeps.setdefault(n, t)
+        gaps = sorted(b - a for a, b in zip(picture, picture[1:]))
+        for n, t in zip(mark_numbers(picture, gaps[len(gaps) // 2] if gaps else 1000), picture):
+            flashes.setdefault(n, t)
+    beeps = {n: t for n, t in beeps.items() if t is not None}
     pairs = [(flashes[n], beeps[n] - flashes[n]) for n in sorted(beeps) if n in flashes]
     if not pairs:
         return pairs, 0
