@@ -193,9 +193,10 @@ def analyse_sync(result, run_dir, audio_file, lines, seconds):
     result["expected"] = seconds
     pairs, result["left_out"] = outside.pair_marks(sound, onsets, rate, picture)
     result["stats"] = outside.offset_stats(pairs)
-    if len(picture) > 2:
-        gaps = [b - a for a, b in zip(picture, picture[1:])]
-        result["flash_interval_ms"] = sorted(gaps)[len(gaps) // 2]
+    for key, marks in (("flash_interval_ms", picture), ("beep_interval_ms", sound)):
+        gaps = sorted(b - a for a, b in zip(marks, marks[1:]) if a is not None and b is not None)
+        if gaps:
+            result[key] = gaps[len(gaps) // 2]
     return result
 
 
@@ -247,7 +248,8 @@ def print_sync(r):
         f"range {s['min']:+.0f}..{s['max']:+.0f}, drift {s['drift_ms_per_min']:+6.1f} ms/min "
         f"({s['n']} seconds paired, {r['left_out']} left out; {r['flashes']} flashes and "
         f"{r['beeps']} beeps of "
-        f"{r['expected']}; flash every {r.get('flash_interval_ms', 0):.0f} ms; device period "
+        f"{r['expected']}; flash every {r.get('flash_interval_ms', 0):.0f} ms, beep every "
+        f"{r.get('beep_interval_ms', 0):.0f} ms; device period "
         f"{r['period_ms']:.1f} ms, device speed {r.get('device_speed', 0):.3f})")
 
 
