@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -48,20 +47,29 @@ bool printableId(const uint8_t* id)
     return true;
 }
 
-// Stream number of a "NNdc" id, read as the recorder's tools read it (atoi
-// of the two leading characters): 0 is the front camera.
-int streamNumber(const uint8_t* id)
-{
-    const char digits[3] = {static_cast<char>(id[0]), static_cast<char>(id[1]), 0};
-    return std::atoi(digits);
-}
-
 bool isVideoChunk(const uint8_t* id)
 {
-    return id[2] == 'd' && id[3] == 'c';
+    return classifyChunk(id).kind == ChunkKind::Video;
 }
 
 } // namespace
+
+ChunkClass classifyChunk(const void* id)
+{
+    const auto* c = static_cast<const uint8_t*>(id);
+    ChunkClass result;
+    for (int i = 0; i < 2 && c[i] >= '0' && c[i] <= '9'; ++i)
+        result.stream = result.stream * 10 + (c[i] - '0');
+    if (c[2] == 'd' && c[3] == 'c') {
+        result.kind = ChunkKind::Video;
+        result.rear = result.stream != 0;
+    } else if (c[2] == 'w' && c[3] == 'b') {
+        result.kind = ChunkKind::Audio;
+    } else if (c[2] == 't' && c[3] == 'x') {
+        result.kind = ChunkKind::Text;
+    }
+    return result;
+}
 
 CAVIExtractor::~CAVIExtractor()
 {
@@ -318,13 +326,17 @@ int CAVIExtractor::ReadSample(uint8_t* buffer, int& size)
         return kSampleOther;
     }
     Log::debug("header = %s, size = %d", id, size);
-    if (id[2] == 'd' && id[3] == 'c')
-        return (id[0] == '0' && id[1] == '0') ? kSampleFront : kSampleRear;
-    if (id[2] == 'w' && id[3] == 'b')
+    const ChunkClass chunk = classifyChunk(id);
+    switch (chunk.kind) {
+    case ChunkKind::Video:
+        return chunk.rear ? kSampleRear : kSampleFront;
+    case ChunkKind::Audio:
         return kSampleAudio;
-    if (id[2] == 't' && id[3] == 'x')
+    case ChunkKind::Text:
         return kSampleText;
-    return kSampleOther;
+    default:
+        return kSampleOther;
+    }
 }
 
 int CAVIExtractor::GetFrameRate(int stream) const
@@ -349,7 +361,7 @@ bool addVideoChunk(IndexTable& t, const uint8_t* id, int64_t offset, uint32_t si
 {
     if (size == 0)
         return true;
-    if (streamNumber(id) != 0) {
+    if (classifyChunk(id).rear) {
         ++t.frameCount[1];
         return true;
     }

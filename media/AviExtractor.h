@@ -42,6 +42,21 @@ enum AviSampleType {
     kSampleOther = 5
 };
 
+// What a data-list chunk carries, told by its id alone: "NNdc" video, "NNwb"
+// sound, "NNtx" sensor text. NN is the stream number as the recorder's tools
+// read it (its leading decimal digits); stream 0 is the front camera and any
+// other video stream the rear.
+enum class ChunkKind { Video, Audio, Text, Other };
+
+struct ChunkClass {
+    ChunkKind kind = ChunkKind::Other;
+    int stream = 0;
+    bool rear = false; // video of a stream other than 0
+};
+
+// id: the chunk's four id bytes.
+ChunkClass classifyChunk(const void* id);
+
 class VMediaParser
 {
 public:

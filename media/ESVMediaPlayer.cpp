@@ -16,16 +16,6 @@ int64_t steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The stream number of a chunk id the way atoi reads its first two
-// characters: leading digits, anything else stops the number.
-int streamNumber(const char id[5])
-{
-    int value = 0;
-    for (int i = 0; i < 2 && id[i] >= '0' && id[i] <= '9'; ++i)
-        value = value * 10 + (id[i] - '0');
-    return value;
-}
-
 // Sizes beyond this are taken for a broken target rather than a pane.
 constexpr int kMaxTargetSide = 16384;
 } // namespace
@@ -339,19 +329,20 @@ bool CESVMediaPlayer::Step()
         size = std::clamp(size, 0, kReadBufferBytes);
         const uint8_t* payload = m_readBuffer.data();
 
-        if (id[2] == 'd' && id[3] == 'c') {
-            const int stream = streamNumber(id);
+        const ChunkClass chunk = classifyChunk(id);
+        if (chunk.kind == ChunkKind::Video) {
+            const bool rear = chunk.rear;
             if (m_waitKeyFrame) {
                 // Dropped. The loop goes on under the lock; it still
                 // leaves as soon as the running flag is cleared.
-                if (stream != 0 || !IsKeyFrame(payload, size))
+                if (rear || !IsKeyFrame(payload, size))
                     continue;
                 m_packets.clear();
                 m_queuedFrontCount = 0;
                 m_buffering = true;
                 m_waitKeyFrame = false;
             }
-            if (stream == 0) {
+            if (!rear) {
                 m_packets.append(payload, size, 0);
                 ++m_queuedFrontCount;
                 if (m_buffering) {
@@ -366,11 +357,11 @@ bool CESVMediaPlayer::Step()
             }
             if (!showOnePacket())
                 return false;
-        } else if (id[2] == 'w' && id[3] == 'b') {
+        } else if (chunk.kind == ChunkKind::Audio) {
             if (m_waitKeyFrame)
                 continue;
             m_mediaSync.PushPcm(payload, size);
-        } else if (id[2] == 't' && id[3] == 'x') {
+        } else if (chunk.kind == ChunkKind::Text) {
             m_readBuffer[static_cast<size_t>(size)] = 0;
             if (m_textCallback)
                 m_textCallback(m_textContext, reinterpret_cast<const char*>(payload), size,

@@ -271,3 +271,28 @@ TEST(ChunkTest, GroupedChunksAreReadFromInsideTheirList)
 }
 
 } // namespace
+
+TEST(ChunkTest, OneClassifierForEveryReader)
+{
+    struct Case {
+        const char* id;
+        ChunkKind kind;
+        int stream;
+        bool rear;
+    };
+    // The stream number is the id's leading digits, so a stray character
+    // ends it: "0x" is stream 0, the front camera, for the index and the
+    // player alike.
+    const Case cases[] = {
+        {"00dc", ChunkKind::Video, 0, false},  {"01dc", ChunkKind::Video, 1, true},
+        {"0xdc", ChunkKind::Video, 0, false},  {"x1dc", ChunkKind::Video, 0, false},
+        {"12wb", ChunkKind::Audio, 12, false}, {"03tx", ChunkKind::Text, 3, false},
+        {"00db", ChunkKind::Other, 0, false},  {"JUNK", ChunkKind::Other, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const ChunkClass got = classifyChunk(c.id);
+        EXPECT_EQ(got.kind, c.kind);
+        EXPECT_EQ(got.stream, c.stream);
+        EXPECT_EQ(got.rear, c.rear);
+    }
+}

@@ -68,11 +68,12 @@ bool forEachTextLine(const std::string& path, std::string& error, OnLine onLine)
         }
         if (pos + 8 + static_cast<int64_t>(size) > end)
             break; // cut off by the end of the file
-        if (header[2] == 'd' && header[3] == 'c' && header[0] == '0' && header[1] == '0') {
+        const ChunkClass chunk = classifyChunk(header);
+        if (chunk.kind == ChunkKind::Video && !chunk.rear) {
             // An empty chunk marks a dropped frame and holds no picture.
             if (size > 0)
                 ++frontFrames;
-        } else if (header[2] == 't' && header[3] == 'x') {
+        } else if (chunk.kind == ChunkKind::Text) {
             const uint32_t n = std::min(size, kMaxText);
             if (!reader.readAt(pos + 8, text.data(), n))
                 break;
