@@ -22,6 +22,13 @@
 namespace
 {
 
+QCheckBox* makeCheck(int id, QWidget* parent)
+{
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return c;
+}
+
 QComboBox* makeList(QWidget* parent, int id, const std::vector<std::string>& entries)
 {
     auto* list = new QComboBox(parent);
@@ -117,37 +124,65 @@ QString CSettingDlg::text(TextId id, const QString& a, const QString& b, const Q
 
 void CSettingDlg::buildControls()
 {
-    auto label = [this](int id, std::optional<TextId> textId, QWidget* parent) {
-        auto* l = new QLabel(textId ? text(*textId) : QString(), parent);
-        l->setObjectName(QStringLiteral("ctl%1").arg(id));
-        return l;
-    };
-    auto check = [](int id, QWidget* parent) {
-        auto* c = new QCheckBox(parent);
-        c->setObjectName(QStringLiteral("ctl%1").arg(id));
-        return c;
-    };
-    // Scale texts under or over a slider: at its ends (and its middle).
-    auto scale = [&](QWidget* parent, std::initializer_list<std::pair<int, TextId>> labels) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        bool first = true;
-        for (const auto& [id, textId] : labels) {
-            if (!first)
-                row->addStretch(1);
-            row->addWidget(label(id, textId, parent));
-            first = false;
-        }
-        return row;
-    };
-    auto group = [this](int id, TextId textId) {
-        auto* g = new QGroupBox(text(textId), this);
-        g->setObjectName(QStringLiteral("ctl%1").arg(id));
-        return g;
-    };
+    QGroupBox* storage = buildStorageGroup();
+    QGroupBox* battery = buildBatteryGroup();
+    QGroupBox* rtc = buildClockGroup();
+    QGroupBox* audio = buildAudioGroup();
+    QGroupBox* camera = buildCameraGroup();
+    QGroupBox* version = buildVersionGroup();
+    QHBoxLayout* buttons = buildButtons();
 
+    auto* left = new QVBoxLayout;
+    left->addWidget(storage);
+    left->addWidget(battery);
+    left->addWidget(rtc);
+    left->addWidget(version);
+    auto* right = new QVBoxLayout;
+    right->addWidget(audio);
+    right->addWidget(camera);
+    right->addStretch(1);
+    right->addLayout(buttons);
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left);
+    top->addLayout(right);
+
+    for (QCheckBox* c : {m_lowVoltageCheck, m_timeCheck, m_micCheck, m_speakerCheck})
+        connect(c, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+}
+
+QLabel* CSettingDlg::makeLabel(int id, std::optional<TextId> textId, QWidget* parent) const
+{
+    auto* l = new QLabel(textId ? text(*textId) : QString(), parent);
+    l->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return l;
+}
+
+QHBoxLayout* CSettingDlg::makeScale(QWidget* parent,
+                                    std::initializer_list<std::pair<int, TextId>> labels) const
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    bool first = true;
+    for (const auto& [id, textId] : labels) {
+        if (!first)
+            row->addStretch(1);
+        row->addWidget(makeLabel(id, textId, parent));
+        first = false;
+    }
+    return row;
+}
+
+QGroupBox* CSettingDlg::makeGroup(int id, TextId textId)
+{
+    auto* g = new QGroupBox(text(textId), this);
+    g->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return g;
+}
+
+QGroupBox* CSettingDlg::buildStorageGroup()
+{
     // Storage shares.
-    QGroupBox* storage = group(1200, TextId::StorageGroup);
+    QGroupBox* storage = makeGroup(1200, TextId::StorageGroup);
     auto* storageGrid = new QGridLayout(storage);
     m_drivingList = makeList(storage, 1173, ShareEntries());
     m_parkingList = makeList(storage, 1174, ShareEntries());
@@ -163,25 +198,33 @@ void CSettingDlg::buildControls()
                   {1204, TextId::UserShare, m_userList}};
     int row = 0;
     for (const auto& s : shares) {
-        storageGrid->addWidget(label(s.labelId, s.textId, storage), row, 0);
+        storageGrid->addWidget(makeLabel(s.labelId, s.textId, storage), row, 0);
         storageGrid->addWidget(s.list, row++, 1);
     }
-    storageGrid->addWidget(label(1167, TextId::SharesNotice, storage), row, 0, 1, 2);
+    storageGrid->addWidget(makeLabel(1167, TextId::SharesNotice, storage), row, 0, 1, 2);
+    return storage;
+}
 
+QGroupBox* CSettingDlg::buildBatteryGroup()
+{
     // Low-voltage cut-off.
-    QGroupBox* battery = group(1205, TextId::BatteryGroup);
+    QGroupBox* battery = makeGroup(1205, TextId::BatteryGroup);
     auto* batteryRow = new QHBoxLayout(battery);
-    batteryRow->addWidget(label(1206, TextId::VoltageLabel, battery));
-    m_lowVoltageCheck = check(1158, battery);
+    batteryRow->addWidget(makeLabel(1206, TextId::VoltageLabel, battery));
+    m_lowVoltageCheck = makeCheck(1158, battery);
     batteryRow->addWidget(m_lowVoltageCheck);
     m_voltageList = makeList(battery, 1177, VoltageEntries());
     batteryRow->addWidget(m_voltageList, 1);
+    return battery;
+}
 
+QGroupBox* CSettingDlg::buildClockGroup()
+{
     // Clock.
-    QGroupBox* rtc = group(1208, TextId::ClockGroup);
+    QGroupBox* rtc = makeGroup(1208, TextId::ClockGroup);
     auto* rtcGrid = new QGridLayout(rtc);
-    rtcGrid->addWidget(label(1210, TextId::ClockFromComputer, rtc), 0, 0);
-    m_timeCheck = check(1162, rtc);
+    rtcGrid->addWidget(makeLabel(1210, TextId::ClockFromComputer, rtc), 0, 0);
+    m_timeCheck = makeCheck(1162, rtc);
     rtcGrid->addWidget(m_timeCheck, 0, 1);
     const std::vector<std::string> years = YearEntries(m_clockYear);
     const std::vector<std::string>* timeEntries[6] = {
@@ -192,100 +235,101 @@ void CSettingDlg::buildControls()
         timeRow->addWidget(m_timeLists[i]);
     }
     rtcGrid->addLayout(timeRow, 1, 0, 1, 3);
-    QLabel* safeLabel = label(1164, TextId::SafeDriving, rtc);
-    QCheckBox* safeCheck = check(1165, rtc);
+    QLabel* safeLabel = makeLabel(1164, TextId::SafeDriving, rtc);
+    QCheckBox* safeCheck = makeCheck(1165, rtc);
     safeLabel->hide();
     safeCheck->hide();
     rtcGrid->addWidget(safeLabel, 2, 0);
     rtcGrid->addWidget(safeCheck, 2, 1);
+    return rtc;
+}
 
+QGroupBox* CSettingDlg::buildAudioGroup()
+{
     // Sliders span the model's ranges.
     const RecorderConfig ranges;
-
     // Sound and sensors.
-    QGroupBox* audio = group(1166, TextId::AudioSensorGroup);
+    QGroupBox* audio = makeGroup(1166, TextId::AudioSensorGroup);
     auto* audioGrid = new QGridLayout(audio);
-    audioGrid->addLayout(scale(audio, {{1220, TextId::ScaleMinimum}, {1221, TextId::ScaleMaximum}}),
-                         0, 2);
-    audioGrid->addWidget(label(1216, TextId::Microphone, audio), 1, 0);
-    m_micCheck = check(1154, audio);
+    audioGrid->addLayout(
+        makeScale(audio, {{1220, TextId::ScaleMinimum}, {1221, TextId::ScaleMaximum}}), 0, 2);
+    audioGrid->addWidget(makeLabel(1216, TextId::Microphone, audio), 1, 0);
+    m_micCheck = makeCheck(1154, audio);
     audioGrid->addWidget(m_micCheck, 1, 1);
     m_micSlider = makeSlider(audio, 1170, ranges.micVolume);
     audioGrid->addWidget(m_micSlider, 1, 2);
-    audioGrid->addWidget(label(1217, TextId::Speaker, audio), 2, 0);
-    m_speakerCheck = check(1156, audio);
+    audioGrid->addWidget(makeLabel(1217, TextId::Speaker, audio), 2, 0);
+    m_speakerCheck = makeCheck(1156, audio);
     audioGrid->addWidget(m_speakerCheck, 2, 1);
     m_speakerSlider = makeSlider(audio, 1172, ranges.speakerVolume);
     audioGrid->addWidget(m_speakerSlider, 2, 2);
-    audioGrid->addLayout(scale(audio, {{1222, TextId::Insensitive}, {1223, TextId::Sensitive}}), 3,
-                         2);
-    audioGrid->addWidget(label(1218, TextId::GSensor, audio), 4, 0);
+    audioGrid->addLayout(makeScale(audio, {{1222, TextId::Insensitive}, {1223, TextId::Sensitive}}),
+                         3, 2);
+    audioGrid->addWidget(makeLabel(1218, TextId::GSensor, audio), 4, 0);
     m_gsensorSlider = makeSlider(audio, 1186, ranges.gsensorLevel);
     audioGrid->addWidget(m_gsensorSlider, 4, 2);
-    audioGrid->addWidget(label(1219, TextId::Motion, audio), 5, 0);
+    audioGrid->addWidget(makeLabel(1219, TextId::Motion, audio), 5, 0);
     m_motionSlider = makeSlider(audio, 1171, ranges.motionLevel);
     audioGrid->addWidget(m_motionSlider, 5, 2);
+    return audio;
+}
 
+QGroupBox* CSettingDlg::buildCameraGroup()
+{
+    // Sliders span the model's ranges.
+    const RecorderConfig ranges;
     // Picture.
-    QGroupBox* camera = group(1224, TextId::CameraGroup);
+    QGroupBox* camera = makeGroup(1224, TextId::CameraGroup);
     auto* cameraGrid = new QGridLayout(camera);
-    cameraGrid->addWidget(label(1225, TextId::Brightness, camera), 0, 0);
+    cameraGrid->addWidget(makeLabel(1225, TextId::Brightness, camera), 0, 0);
     m_brightnessSlider = makeSlider(camera, 1112, ranges.brightness);
     cameraGrid->addWidget(m_brightnessSlider, 0, 1);
-    cameraGrid->addLayout(
-        scale(camera,
-              {{1227, TextId::ScaleDark}, {1228, TextId::ScaleTuned}, {1229, TextId::ScaleBright}}),
-        1, 1);
-    cameraGrid->addWidget(label(1226, TextId::Contrast, camera), 2, 0);
+    cameraGrid->addLayout(makeScale(camera, {{1227, TextId::ScaleDark},
+                                             {1228, TextId::ScaleTuned},
+                                             {1229, TextId::ScaleBright}}),
+                          1, 1);
+    cameraGrid->addWidget(makeLabel(1226, TextId::Contrast, camera), 2, 0);
     m_contrastSlider = makeSlider(camera, 1191, ranges.contrast);
     cameraGrid->addWidget(m_contrastSlider, 2, 1);
-    cameraGrid->addLayout(
-        scale(camera,
-              {{1230, TextId::ScaleBlur}, {1231, TextId::ScaleTuned}, {1192, TextId::ScaleSharp}}),
-        3, 1);
+    cameraGrid->addLayout(makeScale(camera, {{1230, TextId::ScaleBlur},
+                                             {1231, TextId::ScaleTuned},
+                                             {1192, TextId::ScaleSharp}}),
+                          3, 1);
+    return camera;
+}
 
+QGroupBox* CSettingDlg::buildVersionGroup()
+{
     // Versions.
-    QGroupBox* version = group(1212, TextId::VersionGroup);
+    QGroupBox* version = makeGroup(1212, TextId::VersionGroup);
     auto* versionGrid = new QGridLayout(version);
-    versionGrid->addWidget(label(1213, TextId::ViewerVersionLabel, version), 0, 0);
-    m_versionLabel = label(1168, std::nullopt, version);
+    versionGrid->addWidget(makeLabel(1213, TextId::ViewerVersionLabel, version), 0, 0);
+    m_versionLabel = makeLabel(1168, std::nullopt, version);
     versionGrid->addWidget(m_versionLabel, 0, 1);
-    versionGrid->addWidget(label(1214, TextId::ModelLabel, version), 1, 0);
-    m_modelLabel = label(1188, std::nullopt, version);
+    versionGrid->addWidget(makeLabel(1214, TextId::ModelLabel, version), 1, 0);
+    m_modelLabel = makeLabel(1188, std::nullopt, version);
     versionGrid->addWidget(m_modelLabel, 1, 1);
-    versionGrid->addWidget(label(1215, TextId::FirmwareLabel, version), 2, 0);
-    m_firmwareLabel = label(1169, std::nullopt, version);
+    versionGrid->addWidget(makeLabel(1215, TextId::FirmwareLabel, version), 2, 0);
+    m_firmwareLabel = makeLabel(1169, std::nullopt, version);
     versionGrid->addWidget(m_firmwareLabel, 2, 1);
+    return version;
+}
 
+QHBoxLayout* CSettingDlg::buildButtons()
+{
     auto* save = new QPushButton(text(TextId::Save), this);
     save->setObjectName(QStringLiteral("ctl1163"));
     save->setAutoDefault(false);
     auto* format = new QPushButton(text(TextId::FormatCard), this);
     format->setObjectName(QStringLiteral("ctl1235"));
     format->setAutoDefault(false);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(storage);
-    left->addWidget(battery);
-    left->addWidget(rtc);
-    left->addWidget(version);
-    auto* right = new QVBoxLayout;
-    right->addWidget(audio);
-    right->addWidget(camera);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(format);
     buttons->addWidget(save);
-    right->addStretch(1);
-    right->addLayout(buttons);
-    auto* top = new QHBoxLayout(this);
-    top->addLayout(left);
-    top->addLayout(right);
-
-    for (QCheckBox* c : {m_lowVoltageCheck, m_timeCheck, m_micCheck, m_speakerCheck})
-        connect(c, &QCheckBox::toggled, this, [this] { updateEnabled(); });
     connect(save, &QPushButton::clicked, this, &CSettingDlg::onSave);
     connect(format, &QPushButton::clicked, this, &CSettingDlg::FormatCard);
+    return buttons;
 }
 
 void CSettingDlg::updateEnabled()

@@ -11,12 +11,17 @@
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 class CardFormatter;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QSlider;
 
@@ -78,7 +83,20 @@ private:
     // "%s".
     QString text(TextId id) const;
     QString text(TextId id, const QString& a, const QString& b = {}, const QString& c = {}) const;
+    // The dialog is built group by group; each returns its box.
     void buildControls();
+    QGroupBox* buildStorageGroup();
+    QGroupBox* buildBatteryGroup();
+    QGroupBox* buildClockGroup();
+    QGroupBox* buildAudioGroup();
+    QGroupBox* buildCameraGroup();
+    QGroupBox* buildVersionGroup();
+    QHBoxLayout* buildButtons();
+    QLabel* makeLabel(int id, std::optional<TextId> textId, QWidget* parent) const;
+    // Scale texts under or over a slider: at its ends (and its middle).
+    QHBoxLayout* makeScale(QWidget* parent,
+                           std::initializer_list<std::pair<int, TextId>> labels) const;
+    QGroupBox* makeGroup(int id, TextId textId);
     void applyModel(const RecorderConfig& config);
     void updateEnabled();
     void inform(QWidget* owner, const QString& caption, const QString& body) const;
