@@ -159,6 +159,16 @@ QLabel* CZivezoRidaraDlg::addLabel(int id, const QString& text)
 
 void CZivezoRidaraDlg::createControls(bool withMapView)
 {
+    createViewAreas(withMapView);
+    createSliders();
+    createLabels();
+    createButtons();
+    connectButtons();
+}
+
+// The panes, the map, the recording list and the graph.
+void CZivezoRidaraDlg::createViewAreas(bool withMapView)
+{
     m_frontPane = new PicturePane(this);
     m_frontPane->setObjectName("c1238");
     m_controls.insert(IDC_FRONT_PANE, m_frontPane);
@@ -183,7 +193,10 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
     m_graph = new CGraphStatic(QSize(760, 104), this);
     m_graph->setObjectName("c1156");
     m_controls.insert(IDC_GRAPH, m_graph);
+}
 
+void CZivezoRidaraDlg::createSliders()
+{
     for (int id : {IDC_SEEK, IDC_VOLUME, IDC_BRIGHTNESS}) {
         auto* s = new CBitmapSlider(this);
         s->setObjectName(QString("c%1").arg(id));
@@ -192,7 +205,10 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
         connect(s, &CBitmapSlider::moved, this, &CZivezoRidaraDlg::OnSliderMoved);
         m_controls.insert(id, s);
     }
+}
 
+void CZivezoRidaraDlg::createLabels()
+{
     QLabel* current = addLabel(IDC_TIME_CURRENT, "00:00:00");
     QLabel* total = addLabel(IDC_TIME_TOTAL, "00:00:00");
     QLabel* speed = addLabel(IDC_SPEED, "Km/h");
@@ -204,7 +220,10 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
                          label == speed ? QColor(255, 0, 0) : QColor(255, 255, 255));
         label->setPalette(palette);
     }
+}
 
+void CZivezoRidaraDlg::createButtons()
+{
     addButton(IDC_OPEN, kSkinOpenNormal, kSkinOpenPressed);
     addButton(IDC_STOP, kSkinStopNormal, kSkinStopPressed);
     addButton(IDC_PRE, kSkinPreviousNormal, kSkinPreviousPressed);
@@ -235,7 +254,10 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
     addCheck(IDC_MIRROR, kSkinMirrorNormal, kSkinMirrorPressed, kNoSkin, true);
     addCheck(IDC_MUTE, kSkinMuteNormal, kSkinMuteChecked, kNoSkin, true);
     control(IDC_RESTORE)->hide();
+}
 
+void CZivezoRidaraDlg::connectButtons()
+{
     auto onClick = [this](int id, auto slot) {
         connect(static_cast<QAbstractButton*>(control(id)), &QAbstractButton::clicked, this, slot);
     };
@@ -269,17 +291,35 @@ void CZivezoRidaraDlg::createControls(bool withMapView)
 
 void CZivezoRidaraDlg::InitControls()
 {
+    startPlayer();
+    setUpListColumns();
+    setUpListBehaviour();
+    setUpListPalette();
+    setUpListStyleSheet();
+    // Ranges first, so the stored values come back as stored (a brightness
+    // of -3 stays -3).
+    setUpSliderRanges();
+    InitConfig();
+}
+
+// The panes start collapsed in their normal places; the player draws into them.
+void CZivezoRidaraDlg::startPlayer()
+{
     m_frontPane->place(Collapsed(kLargePaneRect));
     m_rearPane->place(Collapsed(kSmallPaneRect));
 
     m_player->Init(m_frontPane, m_rearPane);
     m_playerStarted = true;
     m_player->SetTextCallback(this, &CZivezoRidaraDlg::textLineCallback);
+    m_player->SetVolume(50);
 
     m_viewMode = ViewMode::Normal;
     m_places = {};
     m_mapWidget->setGeometry(Collapsed(kSmallPaneRect));
+}
 
+void CZivezoRidaraDlg::setUpListColumns()
+{
     // Six columns; 0 (name) and 5 (full path) stay hidden.
     struct Column {
         TextId heading;
@@ -311,7 +351,10 @@ void CZivezoRidaraDlg::InitControls()
     m_columnAlignments.clear();
     for (const Column& column : columns)
         m_columnAlignments.push_back(column.alignment | Qt::AlignVCenter);
+}
 
+void CZivezoRidaraDlg::setUpListBehaviour()
+{
     // No clicking, sorting or resizing through the header.
     m_listFilename->header()->setEnabled(false);
     m_listFilename->header()->setSectionsClickable(false);
@@ -327,6 +370,10 @@ void CZivezoRidaraDlg::InitControls()
     m_listFilename->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listFilename->setAllColumnsShowFocus(true);
     m_listFilename->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CZivezoRidaraDlg::setUpListPalette()
+{
     QPalette palette = m_listFilename->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::black);
@@ -341,6 +388,10 @@ void CZivezoRidaraDlg::InitControls()
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     m_listFilename->setPalette(palette);
+}
+
+void CZivezoRidaraDlg::setUpListStyleSheet()
+{
     // The header and the scroll bar in the skin's dark tones.
     m_listFilename->setStyleSheet(
         "QTreeView { background: black; color: white; border: 0; }"
@@ -353,14 +404,13 @@ void CZivezoRidaraDlg::InitControls()
         "QScrollBar:vertical { background: #101214; width: 10px; border: 0; }"
         "QScrollBar::handle:vertical { background: #3a4047; min-height: 24px; border-radius: 3px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+}
 
-    // Ranges first, so the stored values come back as stored (a brightness
-    // of -3 stays -3).
+void CZivezoRidaraDlg::setUpSliderRanges()
+{
     slider(IDC_VOLUME)->SetRange(0, 99);
     slider(IDC_VOLUME)->SetPageSize(25);
-    m_player->SetVolume(50);
     slider(IDC_BRIGHTNESS)->SetRange(-5, 5);
-    InitConfig();
 }
 
 void CZivezoRidaraDlg::setUpSkin()

@@ -192,7 +192,20 @@ private:
     void connectViewCommands();
     void installKeyHandling();
 
+    // Making the controls, one kind at a time.
     void createControls(bool withMapView);
+    void createViewAreas(bool withMapView);
+    void createSliders();
+    void createLabels();
+    void createButtons();
+    void connectButtons();
+    // Start-up of the controls once made: the player, the list, the sliders.
+    void startPlayer();
+    void setUpListColumns();
+    void setUpListBehaviour();
+    void setUpListPalette();
+    void setUpListStyleSheet();
+    void setUpSliderRanges();
     void setUpSkin();
     // The window's bitmap, text and tooltip in its language.
     QImage skin(SkinId id) const;
