@@ -32,8 +32,7 @@ bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& p
         const QString& argument = arguments[i];
         if (argument == "--card") {
             if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
-                error =
-                    "trailview: --card needs a folder\nusage: trailview [--card DIR] [--verbose]";
+                error = "trailview: --card needs a folder\n" + Usage();
                 return false;
             }
             parsed.cardDir = arguments[++i];
@@ -42,15 +41,22 @@ bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& p
         } else if (argument == "--verbose") {
             parsed.verbose = true;
         } else if (argument == "--help" || argument == "-h") {
-            error =
-                "usage: trailview [--card DIR] [--verbose]\n"
-                "  --card DIR  open the folder DIR as the card and list its DRIVING recordings\n"
-                "  --verbose   print diagnostics on standard error (also TRAILVIEW_LOG=error|"
-                "warning|info|debug)";
-            return false;
+            parsed.help = true;
+        } else if (argument == "--version") {
+            parsed.version = true;
         }
     }
     return true;
+}
+
+QString CZivezoRidaraApp::Usage()
+{
+    return "usage: trailview [--card DIR] [--verbose]\n"
+           "  --card DIR  open the folder DIR as the card and list its DRIVING recordings\n"
+           "  --verbose   print diagnostics on standard error (also TRAILVIEW_LOG=error|"
+           "warning|info|debug)\n"
+           "  --version   print the version\n"
+           "  --help      print this text";
 }
 
 Language CZivezoRidaraApp::UserLanguage()

@@ -30,9 +30,12 @@ public:
     struct Arguments {
         QString cardDir;      // --card DIR; empty without
         bool verbose = false; // --verbose: diagnostics on standard error
+        bool help = false;    // --help: print Usage() and stop
+        bool version = false; // --version: print the version and stop
     };
     // False with a message in error for a command line it does not
-    // understand (and for --help). Needs no application object, so it runs
-    // before any display is opened.
+    // understand. Needs no application object, so it runs before any display
+    // is opened.
     static bool ParseArguments(const QStringList& arguments, Arguments& parsed, QString& error);
+    static QString Usage();
 };

@@ -1,5 +1,6 @@
 #include "app/ZivezoRidaraApp.h"
 #include "media/Log.h"
+#include "res/Version.h"
 #include "ui/ZoomDlg.h"
 
 #include <QStringList>
@@ -14,7 +15,16 @@ int main(int argc, char** argv)
     QString error;
     if (!CZivezoRidaraApp::ParseArguments(arguments, parsed, error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return arguments.contains("--help") || arguments.contains("-h") ? 0 : 2;
+        return 2;
+    }
+    // Answered before any display is opened, so they work without one.
+    if (parsed.help) {
+        std::printf("%s\n", CZivezoRidaraApp::Usage().toLocal8Bit().constData());
+        return 0;
+    }
+    if (parsed.version) {
+        std::printf("trailview %s\n", TrailviewVersion());
+        return 0;
     }
     Log::setLevelFromEnvironment();
     if (parsed.verbose)

@@ -4,6 +4,7 @@
 #include "config/ConfigBackup.h"
 #include "library/CardLayout.h"
 #include "media/Log.h"
+#include "res/Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,7 +106,7 @@ CSettingDlg::CSettingDlg(QWidget* parent, std::string configPath, std::string dr
     m_timeCheck->setChecked(false);
     updateEnabled();
 
-    m_versionLabel->setText(QString::fromLatin1(kViewerVersion));
+    m_versionLabel->setText(QString::fromLatin1(TrailviewVersion()));
 }
 
 CSettingDlg::~CSettingDlg() = default;

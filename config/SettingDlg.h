@@ -50,8 +50,6 @@ class CSettingDlg : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr const char* kViewerVersion = "2.0.8";
-
     // configPath: the card's blackbox.cfg; driveEntry: the chosen drive entry
     // whose root is the card.
     CSettingDlg(QWidget* parent, std::string configPath, std::string driveEntry,

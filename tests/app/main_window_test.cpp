@@ -526,6 +526,8 @@ TEST(CommandLine, CardAndVerboseOptions)
         bool ok;
         QString card;
         bool verbose;
+        bool help = false;
+        bool version = false;
     } cases[] = {
         {{"trailview"}, true, "", false},
         {{"trailview", "--card", "/media/u/CARD"}, true, "/media/u/CARD", false},
@@ -533,7 +535,9 @@ TEST(CommandLine, CardAndVerboseOptions)
         {{"trailview", "-platform", "offscreen", "--card", "x"}, true, "x", false},
         {{"trailview", "--verbose", "--card", "x"}, true, "x", true},
         {{"trailview", "--card"}, false, "", false},
-        {{"trailview", "--help"}, false, "", false},
+        {{"trailview", "--help"}, true, "", false, true},
+        {{"trailview", "-h", "--card", "x"}, true, "x", false, true},
+        {{"trailview", "--version"}, true, "", false, false, true},
     };
     for (const Case& c : cases) {
         CZivezoRidaraApp::Arguments parsed;
@@ -542,6 +546,8 @@ TEST(CommandLine, CardAndVerboseOptions)
             << c.arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.cardDir, c.card);
         EXPECT_EQ(parsed.verbose, c.verbose);
+        EXPECT_EQ(parsed.help, c.help);
+        EXPECT_EQ(parsed.version, c.version);
         EXPECT_EQ(error.isEmpty(), c.ok);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "config/CardFormatter.h"
 #include "config/SettingDlg.h"
+#include "res/Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -209,7 +210,7 @@ TEST_F(SettingDlgTest, ShowsTheFileAndTheTextsOfTheLanguage)
     EXPECT_EQ(dlg->windowTitle(), "BlackBox Configuration");
     EXPECT_EQ(label(*dlg, 1201), "Driving (%)");
     EXPECT_EQ(label(*dlg, 1167), "Notice) Total Size = 95%");
-    EXPECT_EQ(label(*dlg, 1168), "2.0.8");
+    EXPECT_EQ(label(*dlg, 1168), TrailviewVersion());
     EXPECT_EQ(label(*dlg, 1188), "KX100");
     EXPECT_EQ(label(*dlg, 1169), "1.0.3");
     EXPECT_EQ(list(*dlg, 1173)->currentText(), "50");

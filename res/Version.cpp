@@ -1,0 +1,6 @@
+#include "res/Version.h"
+
+const char* TrailviewVersion()
+{
+    return TRAILVIEW_VERSION;
+}
