@@ -254,6 +254,27 @@ bool CAVIExtractor::parseStreamList(int64_t begin, int64_t end)
 
 int64_t CAVIExtractor::ParseMedia(char id[5], uint8_t* buffer, int& size)
 {
+    const int capacity = size;
+    return parseChunk(id, size, [&](int64_t, int64_t total) {
+        return capacity >= 0 && total <= capacity ? buffer : nullptr;
+    });
+}
+
+int64_t CAVIExtractor::ParseMedia(char id[5], std::vector<uint8_t>& buffer, int& size,
+                                  int64_t maxBytes)
+{
+    return parseChunk(id, size, [&](int64_t at, int64_t total) -> uint8_t* {
+        if (total + 1 > static_cast<int64_t>(buffer.size())) {
+            if (total > std::min(maxBytes, m_dataEnd - (at + 8)))
+                return nullptr;
+            buffer.resize(static_cast<size_t>(total + 1));
+        }
+        return buffer.data();
+    });
+}
+
+template <typename Room> int64_t CAVIExtractor::parseChunk(char id[5], int& size, Room room)
+{
     m_lastChunkSkipped = false;
     if (!m_file)
         return -1;
@@ -276,7 +297,8 @@ int64_t CAVIExtractor::ParseMedia(char id[5], uint8_t* buffer, int& size)
     const uint32_t payload = le32(h + 4);
     const int64_t total = padded(payload);
     const int64_t next = at + 8 + total;
-    if (size < 0 || total > size) {
+    uint8_t* buffer = total <= INT_MAX ? room(at, total) : nullptr;
+    if (!buffer) {
         Log::warning("Wrong Size %d < %d", size,
                      static_cast<int>(std::min<uint32_t>(payload, INT_MAX)));
         // Step over the payload so that the next chunk can still be read.

@@ -97,6 +97,11 @@ public:
     // chunk and reading may go on. Chunks grouped in a "LIST" (rec) are
     // handed out from inside it.
     int64_t ParseMedia(char id[5], uint8_t* buffer, int& size);
+    // The same into a buffer that grows to fit the chunk (with one spare
+    // byte for a terminator) as long as the chunk is no larger than
+    // maxBytes and the rest of the data list; only a larger one, which a
+    // damaged size makes, is stepped over. The buffer is kept for reuse.
+    int64_t ParseMedia(char id[5], std::vector<uint8_t>& buffer, int& size, int64_t maxBytes);
     int SeekTo(int64_t offset);
     void SkipBytes(int64_t n);
     int64_t Tell() const;
@@ -142,6 +147,9 @@ private:
     uint8_t m_streamHeader[56] = {};
     uint8_t m_videoFormat[40] = {};
 
+    // Reads the next chunk header, asks room(chunk start, padded size) for
+    // a buffer and reads the payload into it; a null buffer steps over it.
+    template <typename Room> int64_t parseChunk(char id[5], int& size, Room room);
     bool parseHeaderList(int64_t begin, int64_t end);
     bool parseStreamList(int64_t begin, int64_t end);
 };

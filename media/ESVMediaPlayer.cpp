@@ -314,9 +314,9 @@ bool CESVMediaPlayer::Step()
             SeekFrame(absolute);
 
         char id[5] = {};
-        int size = kReadBufferBytes;
+        int size = 0;
         const int64_t before = m_aviExtractor.isOpen() ? m_aviExtractor.Tell() : 0;
-        const int64_t offset = m_aviExtractor.ParseMedia(id, m_readBuffer.data(), size);
+        const int64_t offset = m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes);
         if (offset < 0) {
             if (!endOfData(before))
                 continue;
@@ -326,7 +326,6 @@ bool CESVMediaPlayer::Step()
         }
         if (offset == 0)
             continue;
-        size = std::clamp(size, 0, kReadBufferBytes);
         const uint8_t* payload = m_readBuffer.data();
 
         const ChunkClass chunk = classifyChunk(id);
@@ -395,7 +394,11 @@ bool CESVMediaPlayer::showOnePacket()
         finishSeekSound();
     if (m_packets.isEmpty())
         return false;
-    if (!m_packets.takeOldest(m_decodeBuffer.data(), kReadBufferBytes, size, channel))
+    const size_t needed = static_cast<size_t>(m_packets.oldestSize());
+    if (needed > m_decodeBuffer.size())
+        m_decodeBuffer.resize(needed);
+    if (!m_packets.takeOldest(m_decodeBuffer.data(), static_cast<int>(m_decodeBuffer.size()), size,
+                              channel))
         return true;
     if (channel == 0) {
         if (m_queuedFrontCount > 0)

@@ -26,7 +26,10 @@ class CWaveBox;
 class CESVMediaPlayer : public VMediaPlayer
 {
 public:
+    // Read and decode buffers start at this size and grow to fit a larger
+    // chunk, up to kMaxChunkBytes: only a damaged size asks for more.
     static constexpr int kReadBufferBytes = 409600;
+    static constexpr int kMaxChunkBytes = 16 * 1024 * 1024;
     // Front frames held back before the first picture after an open or seek.
     static constexpr int kReserveFrames = 20;
     // Sound blocks kept when a seek's reserve is full: the device's two

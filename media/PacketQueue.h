@@ -18,6 +18,8 @@ public:
     bool takeOldest(uint8_t* buffer, int capacity, int& size, int& channel);
     void clear();
 
+    // Payload bytes of the oldest packet, 0 when there is none.
+    int oldestSize() const { return m_entries.empty() ? 0 : m_entries.front().size; }
     bool isEmpty() const { return m_entries.empty(); }
     int count() const { return static_cast<int>(m_entries.size()); }
     size_t bytesQueued() const { return m_bytes.size() - m_head; }

@@ -412,14 +412,33 @@ void insertOversizeChunk(const std::string& path, const recgen::RecordingSummary
 }
 } // namespace
 
-TEST_F(PlayerTest, ChunkTooLargeForTheBufferIsSkippedNotTakenForTheEnd)
+TEST_F(PlayerTest, KeyFrameLargerThanTheReadBufferPlaysFromTheFirstFrame)
+{
+    recgen::RecordingOptions options = smallOptions(500, false);
+    options.frontWidth = 1280;
+    options.frontHeight = 720;
+    options.detail = recgen::Detail::Road;
+    options.frontBitrateKbps = 40000;
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("bigkey.avi", options, &summary);
+    const auto firstKey = std::find_if(summary.chunks.begin(), summary.chunks.end(),
+                                       [](const recgen::ChunkRecord& c) { return c.keyFrame; });
+    ASSERT_NE(firstKey, summary.chunks.end());
+    ASSERT_GT(firstKey->size, uint32_t(CESVMediaPlayer::kReadBufferBytes));
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(1));
+    ASSERT_TRUE(waitStopped());
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
+}
+
+TEST_F(PlayerTest, ChunkPastTheSizeCapIsSkippedNotTakenForTheEnd)
 {
     recgen::RecordingSummary summary;
     const std::string path = makeRecording("oversize.avi", smallOptions(1500), &summary);
     // First in the data list, where nothing is queued yet: taking the failed
     // read for the end of the data would stop before the first picture.
     const size_t before = 0;
-    insertOversizeChunk(path, summary, before, CESVMediaPlayer::kReadBufferBytes + 1000);
+    insertOversizeChunk(path, summary, before, CESVMediaPlayer::kMaxChunkBytes + 1000);
     openAndPlay(player, path);
     ASSERT_TRUE(waitFrame(1));
     ASSERT_TRUE(waitStopped());
