@@ -1,6 +1,6 @@
 // trailview-cli gsensor: every G-sensor sample of a recording, unthinned.
 
-#include "sensors/SensorRecords.h"
+#include "sensors/TrackWriters.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/TextChunks.h"
 
@@ -12,11 +12,6 @@ namespace
 
 const char* const kUsage = "gsensor FILE [--format csv|json]";
 
-struct Sample {
-    int64_t positionMs;
-    CGSensorData data;
-};
-
 int runGsensor(const std::vector<std::string>& args)
 {
     std::string path;
@@ -26,14 +21,12 @@ int runGsensor(const std::vector<std::string>& args)
         return kExitBadInput;
     }
 
-    std::vector<Sample> samples;
+    SensorTrack track;
     std::string error;
     const bool ok = forEachTextLine(path, error, [&](const char* text, int size, int64_t ms) {
-        if (size < 4 || text[0] != 'M')
-            return;
-        const auto* b = reinterpret_cast<const unsigned char*>(text);
-        samples.push_back({ms, CGSensorData(b[1], b[2], b[3])});
+        track.addLine(text, size, ms);
     });
+    const std::vector<TimedSample>& samples = track.samples;
     if (!ok) {
         std::fprintf(stderr, "trailview-cli: %s\n", error.c_str());
         return kExitBadInput;
@@ -47,10 +40,7 @@ int runGsensor(const std::vector<std::string>& args)
         std::printf("%s]\n", samples.empty() ? "" : "\n");
         return 0;
     }
-    std::printf("position_ms,x,y,z\n");
-    for (const Sample& s : samples)
-        std::printf("%lld,%d,%d,%d\n", static_cast<long long>(s.positionMs), s.data.m_x, s.data.m_y,
-                    s.data.m_z);
+    std::fputs(GsensorCsv(samples).c_str(), stdout);
     return 0;
 }
 

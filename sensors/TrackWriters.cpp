@@ -1,0 +1,118 @@
+#include "sensors/TrackWriters.h"
+
+#include "res/Utf8Text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+
+// printf onto the end of a string; a damaged sentence can hold a number
+// hundreds of digits long, so nothing is cut.
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, again);
+        out.resize(at + static_cast<size_t>(n));
+    }
+    va_end(again);
+}
+
+std::string xmlText(std::string_view s)
+{
+    std::string out;
+    for (char c : displayText(s)) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void SensorTrack::addLine(const char* text, int size, int64_t positionMs)
+{
+    if (size >= 7 && text[0] == 'G' && std::string_view(text + 2, 5) == "GPRMC") {
+        TimedFix fix{positionMs, false, CGPSData()};
+        fix.complete = fix.data.Parse(std::string_view(text, static_cast<size_t>(size)));
+        fixes.push_back(fix);
+    } else if (size >= 4 && text[0] == 'M') {
+        const auto* b = reinterpret_cast<const unsigned char*>(text);
+        samples.push_back({positionMs, CGSensorData(b[1], b[2], b[3])});
+    }
+}
+
+std::string FixUtcText(const CGPSData& fix)
+{
+    std::tm t{};
+    t.tm_year = (fix.m_year + 30) % 100 + 70;
+    t.tm_mon = fix.m_month - 1;
+    t.tm_mday = fix.m_day;
+    t.tm_hour = fix.m_hour - kCameraUtcOffsetHours;
+    t.tm_min = fix.m_minute;
+    t.tm_sec = fix.m_second;
+    const time_t seconds = timegm(&t);
+    std::tm utc{};
+    char text[32] = "";
+    if (gmtime_r(&seconds, &utc))
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string GpsCsv(const std::vector<TimedFix>& fixes)
+{
+    std::string out = "position_ms,valid,latitude,longitude,speed_kmh,course,year,month,day,hour,"
+                      "minute,second\n";
+    for (const TimedFix& f : fixes) {
+        const CGPSData& d = f.data;
+        appendf(out, "%lld,%d,%.7f,%.7f,%.3f,%.2f,%d,%d,%d,%d,%d,%d\n",
+                static_cast<long long>(f.positionMs), d.m_valid, d.GetLatitude(), d.GetLongitude(),
+                d.GetSpeed(), d.m_course, d.m_year, d.m_month, d.m_day, d.m_hour, d.m_minute,
+                d.m_second);
+    }
+    return out;
+}
+
+std::string GpsGpx(const std::vector<TimedFix>& fixes, std::string_view trackName)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"trailview\" "
+                      "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                      "  <trk>\n    <name>" +
+                      xmlText(trackName) + "</name>\n    <trkseg>\n";
+    for (const TimedFix& f : fixes) {
+        if (!f.data.m_valid || !f.complete)
+            continue;
+        appendf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\"><time>%s</time></trkpt>\n",
+                f.data.GetLatitude(), f.data.GetLongitude(), FixUtcText(f.data).c_str());
+    }
+    return out + "    </trkseg>\n  </trk>\n</gpx>\n";
+}
+
+std::string GsensorCsv(const std::vector<TimedSample>& samples)
+{
+    std::string out = "position_ms,x,y,z\n";
+    for (const TimedSample& s : samples)
+        appendf(out, "%lld,%d,%d,%d\n", static_cast<long long>(s.positionMs), s.data.m_x,
+                s.data.m_y, s.data.m_z);
+    return out;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The sensor data of one recording as files other programs read: the GPS
+// track as GPX 1.1 or CSV, the G-sensor series as CSV. The command line and
+// the window both write through these, so their files are the same.
+
+#include "sensors/SensorRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TimedFix {
+    int64_t positionMs;
+    bool complete; // the sentence reached its date field
+    CGPSData data;
+};
+
+struct TimedSample {
+    int64_t positionMs;
+    CGSensorData data;
+};
+
+// Every fix and every sample of a recording, unthinned, in file order
+// (unlike CTextData, which keeps one sample a second for the graph).
+struct SensorTrack {
+    std::vector<TimedFix> fixes;
+    std::vector<TimedSample> samples;
+
+    // Takes one text line with its play position; other lines are ignored.
+    void addLine(const char* text, int size, int64_t positionMs);
+};
+
+// The camera's clock, in its file names and GPS hours, runs this far ahead
+// of UTC.
+constexpr int kCameraUtcOffsetHours = 9;
+
+// The fix's time in UTC, ISO 8601 ("2024-05-12T00:30:12Z"); the stored hour
+// is UTC + 9. Empty when the fields make no date.
+std::string FixUtcText(const CGPSData& fix);
+
+// One row per fix, header first.
+std::string GpsCsv(const std::vector<TimedFix>& fixes);
+// The valid, whole fixes as one track named trackName.
+std::string GpsGpx(const std::vector<TimedFix>& fixes, std::string_view trackName);
+// One row per sample, header first.
+std::string GsensorCsv(const std::vector<TimedSample>& samples);
