@@ -36,12 +36,6 @@ void libraryMessage(void* context, int level, const char* format, va_list args)
     Log::write(to, "%s", line);
 }
 
-void routeLibraryMessages()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(&libraryMessage); });
-}
-
 // 16.16 fixed point as the scaler wants it; out-of-range or NaN values are
 // clamped rather than converted with undefined behaviour.
 int toFixed16(float value)
@@ -75,6 +69,12 @@ std::pair<AVPixelFormat, int> scalerSource(const AVFrame* frame)
 }
 
 } // namespace
+
+void routeLibraryMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(&libraryMessage); });
+}
 
 CFFMH264_Decoder::~CFFMH264_Decoder()
 {

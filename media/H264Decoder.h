@@ -82,3 +82,6 @@ bool IsJpegStart(const uint8_t* data, int size);
 // True unless the first NAL header (fifth byte) is 0x41, a non-IDR slice.
 // Payloads too short to hold a NAL header are not key frames.
 bool IsKeyFrame(const uint8_t* data, int size);
+// Sends FFmpeg's own messages through Log, so they stay off standard output
+// and silent unless asked for (once per process; any thread).
+void routeLibraryMessages();
