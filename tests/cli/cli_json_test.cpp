@@ -87,6 +87,12 @@ TEST_F(CliJson, EveryCommandPrintsOneJsonValue)
         {{"list", root, "--folder", "all", "--json", "--verbose"}, json::value_t::array},
         {{"config", root, "--json"}, json::value_t::object},
         {{"config", root, "--set", "blackbox.mic_in=0", "--json"}, json::value_t::object},
+        {{"export", rec, "--from", "200", "--to", "800", "--out", (dir / "clip.mp4").string(),
+          "--json"},
+         json::value_t::object},
+        {{"export", rec, "--from", "0", "--to", "900", "--camera", "front", "--out",
+          (dir / "clip.mkv").string(), "--json"},
+         json::value_t::object},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -131,6 +137,10 @@ TEST_F(CliJson, BadInputLeavesStandardOutputParseableOrEmpty)
         {"config", noCard, "--json"},
         {"config", root, "--set", "capacity.const=7", "--json"},
         {"config", root, "--set", "capacity.const=55", "--json"},
+        {"export", junk, "--from", "0", "--to", "500", "--out", (dir / "x.mp4").string(), "--json"},
+        {"export", recording(), "--from", "x", "--to", "500", "--out", "y.mp4", "--json"},
+        {"export", recording(), "--from", "0", "--to", "500", "--out", missing + "/z.mp4",
+         "--json"},
         {"nosuch", "--json"},
     };
     for (const auto& args : cases) {
