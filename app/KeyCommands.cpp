@@ -25,6 +25,8 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::Open;
     case 114:
         return KeyCommand::Settings;
+    case 'E':
+        return KeyCommand::ExportClip;
     default:
         return KeyCommand::None;
     }

@@ -15,6 +15,7 @@ enum class KeyCommand {
     VolumeDown,        // Down
     Open,              // F2
     Settings,          // F3
+    ExportClip,        // E
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

@@ -154,6 +154,9 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
         else
             OnPause();
         break;
+    case KeyCommand::ExportClip:
+        OnExportClip();
+        break;
     case KeyCommand::None:
         break;
     }

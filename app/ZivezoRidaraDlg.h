@@ -26,6 +26,7 @@ class CardFormatter;
 class CGraphStatic;
 class CMapView;
 class CSettingDlg;
+class ExportClipDialog;
 class CZoomDlg;
 class CxSkinButton;
 class PicturePane;
@@ -51,6 +52,11 @@ struct MainWindowHooks {
     // The capture's save dialog; the chosen path (local encoding), empty when
     // cancelled. Unset: Qt's save dialog.
     std::function<std::string(QWidget* owner, const std::string& suggestedName)> chooseCaptureFile;
+    // Runs the clip export dialog modally. Unset: exec().
+    std::function<void(ExportClipDialog& dialog)> runExportDialog;
+    // The export's save dialogs (clip, track): the chosen path (local
+    // encoding), empty when cancelled. Unset: Qt's save dialog.
+    std::function<std::string(QWidget* owner, const std::string& suggestedName)> chooseExportFile;
     // Runs the recorder settings dialog modally. Unset: exec().
     std::function<void(CSettingDlg& dialog)> runSettingDialog;
     // Formats the card from the settings dialog. Null: the desktop's disk
@@ -168,6 +174,9 @@ public slots:
     // Frame capture and the recorder settings (MainWindowCapture.cpp).
     void OnCapture();
     void OnSetting();
+    // Clip export of the open recording (MainWindowExport.cpp).
+    void OnExportClip();
+
     // One key-down, by its virtual-key code (MainWindowKeys.cpp).
     void OnKeyDown(int virtualKey);
 

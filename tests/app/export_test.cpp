@@ -1,0 +1,152 @@
+// The clip export dialog and the window's E key: default marks around the
+// position, the I and O keys, and a real export of a generated recording
+// through the dialog's worker.
+
+#include "app/ExportClipDialog.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "library/CardLayout.h"
+#include "tests/app/fake_player.h"
+#include "tests/app/test_app.h"
+#include "tools/recgen/RecordingWriter.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class PausingPlayer : public FakePlayer
+{
+public:
+    void Pause() override
+    {
+        FakePlayer::Pause();
+        if (state == kStatePlaying)
+            state = kStatePaused;
+    }
+};
+
+TEST(ExportClipDialog, MarksDefaultToThirtySecondsAroundThePosition)
+{
+    ensureTestApp();
+    const struct {
+        int64_t positionMs, durationMs;
+        double from, to;
+    } cases[] = {
+        {60000, 120000, 45.0, 75.0},
+        {5000, 120000, 0.0, 20.0},  // clamped at the start
+        {55000, 60000, 40.0, 60.0}, // and at the end
+    };
+    for (const auto& c : cases) {
+        ExportClipSetup setup;
+        setup.positionMs = c.positionMs;
+        setup.durationMs = c.durationMs;
+        ExportClipDialog dialog(setup);
+        EXPECT_DOUBLE_EQ(dialog.fromField()->value(), c.from) << c.positionMs;
+        EXPECT_DOUBLE_EQ(dialog.toField()->value(), c.to) << c.positionMs;
+        // No rear camera: front is the only choice.
+        EXPECT_EQ(dialog.cameraChoice()->count(), 1);
+    }
+
+    ExportClipSetup setup;
+    setup.positionMs = 7300;
+    setup.durationMs = 60000;
+    setup.hasRear = true;
+    ExportClipDialog dialog(setup);
+    dialog.fromField()->setValue(1.0);
+    dialog.toField()->setValue(50.0);
+    QTest::keyClick(&dialog, Qt::Key_O);
+    EXPECT_DOUBLE_EQ(dialog.toField()->value(), 7.3);
+    QTest::keyClick(&dialog, Qt::Key_I);
+    EXPECT_DOUBLE_EQ(dialog.fromField()->value(), 7.3);
+    const ClipRequest r = dialog.request("/x/clip");
+    EXPECT_EQ(r.spans.front().fromMs, 7300);
+    EXPECT_EQ(r.cameras, ClipCameras::Both);
+    EXPECT_EQ(r.container, ClipContainer::Mp4);
+}
+
+TEST(ExportClipDialog, EKeyExportsTheOpenRecordingAndResumes)
+{
+    ensureTestApp();
+    const fs::path dir = fs::path(testTmpDir()) / "export-key";
+    fs::remove_all(dir);
+    const fs::path card = dir / "card";
+    fs::create_directories(card / "DRIVING");
+    fs::create_directories(dir / "out");
+    recgen::RecordingOptions options;
+    options.durationMs = 6000;
+    options.fps = 10;
+    options.frontWidth = 160;
+    options.frontHeight = 90;
+    options.rear = true;
+    options.rearWidth = 160;
+    options.rearHeight = 90;
+    std::string error;
+    ASSERT_TRUE(recgen::writeRecording((card / "DRIVING" / "REC_20240512_093012_D.AVI").string(),
+                                       options, nullptr, &error))
+        << error;
+
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(dir);
+    PausingPlayer player;
+    {
+        MainWindowOptions windowOptions;
+        windowOptions.borrowedPlayer = &player;
+        windowOptions.withMapView = false;
+        CZivezoRidaraDlg window(std::move(windowOptions));
+        window.hooks.messageBox = [](QWidget*, const QString&, const QString&,
+                                     QMessageBox::StandardButtons) {
+            return QMessageBox::Ok;
+        };
+        window.show();
+        window.OpenCard(QString::fromStdString(DriveEntryOfRoot(card.string() + "/")));
+        ASSERT_EQ(window.rowCount(), 1);
+        window.m_currentRow = 0;
+        player.state = kStatePlaying;
+        player.positionMs = 3000;
+        player.durationMs = 6000;
+        player.channels = 2;
+
+        int dialogs = 0;
+        ClipResult result;
+        window.hooks.chooseExportFile = [&](QWidget*, const std::string& suggested) {
+            EXPECT_EQ(suggested, "REC_20240512_093012_D_clip");
+            return (dir / "out" / "evidence.mp4").string();
+        };
+        window.hooks.runExportDialog = [&](ExportClipDialog& dialog) {
+            ++dialogs;
+            EXPECT_EQ(player.state, kStatePaused);
+            EXPECT_DOUBLE_EQ(dialog.fromField()->value(), 0.0);
+            EXPECT_DOUBLE_EQ(dialog.toField()->value(), 6.0);
+            dialog.fromField()->setValue(2.5);
+            QSignalSpy done(&dialog, &ExportClipDialog::finished);
+            dialog.startExport();
+            ASSERT_TRUE(done.wait(20000));
+            result = dialog.result();
+            EXPECT_TRUE(dialog.statusLabel()->text().contains("evidence_front.mp4"));
+        };
+        QTest::keyClick(window.list(), Qt::Key_E);
+        EXPECT_EQ(dialogs, 1);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.startMs, 2000); // the key frame before 2.5 s
+        for (const char* name : {"evidence_front.mp4", "evidence_rear.mp4", "evidence.gpx"})
+            EXPECT_TRUE(fs::exists(dir / "out" / name)) << name;
+        EXPECT_EQ(player.state, kStatePlaying);
+
+        // Stopped: no dialog.
+        player.state = kStateStopped;
+        QTest::keyClick(window.list(), Qt::Key_E);
+        EXPECT_EQ(dialogs, 1);
+    }
+    fs::current_path(oldDir);
+}
+
+} // namespace
