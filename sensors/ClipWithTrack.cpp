@@ -32,7 +32,7 @@ ClipResult ExportClipWithTrack(ClipRequest request)
     if (request.recordingStartUtcSec == 0)
         request.recordingStartUtcSec = RecordingStartUtc(name);
 
-    auto track = std::make_shared<SensorTrack>();
+    auto track = std::make_shared<RecordingSensors>();
     auto alsoTo = request.onTextLine;
     request.onTextLine = [track, alsoTo](const char* text, int size, int64_t clipMs) {
         track->addLine(text, size, clipMs);

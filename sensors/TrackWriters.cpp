@@ -49,12 +49,12 @@ std::string xmlText(std::string_view s)
 
 } // namespace
 
-void SensorTrack::addLine(const char* text, int size, int64_t positionMs)
+void RecordingSensors::addLine(const char* text, int size, int64_t positionMs)
 {
     if (size >= 7 && text[0] == 'G' && std::string_view(text + 2, 5) == "GPRMC") {
-        TimedFix fix{positionMs, false, CGPSData()};
-        fix.complete = fix.data.Parse(std::string_view(text, static_cast<size_t>(size)));
-        fixes.push_back(fix);
+        TimedFix timed{positionMs, false, CGPSData()};
+        timed.complete = timed.fix.Parse(std::string_view(text, static_cast<size_t>(size)));
+        fixes.push_back(timed);
     } else if (size >= 4 && text[0] == 'M') {
         const auto* b = reinterpret_cast<const unsigned char*>(text);
         samples.push_back({positionMs, CGSensorData(b[1], b[2], b[3])});
@@ -83,7 +83,7 @@ std::string GpsCsv(const std::vector<TimedFix>& fixes)
     std::string out = "position_ms,valid,latitude,longitude,speed_kmh,course,year,month,day,hour,"
                       "minute,second\n";
     for (const TimedFix& f : fixes) {
-        const CGPSData& d = f.data;
+        const CGPSData& d = f.fix;
         appendf(out, "%lld,%d,%.7f,%.7f,%.3f,%.2f,%d,%d,%d,%d,%d,%d\n",
                 static_cast<long long>(f.positionMs), d.m_valid, d.GetLatitude(), d.GetLongitude(),
                 d.GetSpeed(), d.m_course, d.m_year, d.m_month, d.m_day, d.m_hour, d.m_minute,
@@ -100,10 +100,10 @@ std::string GpsGpx(const std::vector<TimedFix>& fixes, std::string_view trackNam
                       "  <trk>\n    <name>" +
                       xmlText(trackName) + "</name>\n    <trkseg>\n";
     for (const TimedFix& f : fixes) {
-        if (!f.data.m_valid || !f.complete)
+        if (!f.fix.m_valid || !f.complete)
             continue;
         appendf(out, "      <trkpt lat=\"%.7f\" lon=\"%.7f\"><time>%s</time></trkpt>\n",
-                f.data.GetLatitude(), f.data.GetLongitude(), FixUtcText(f.data).c_str());
+                f.fix.GetLatitude(), f.fix.GetLongitude(), FixUtcText(f.fix).c_str());
     }
     return out + "    </trkseg>\n  </trk>\n</gpx>\n";
 }
@@ -112,7 +112,7 @@ std::string GsensorCsv(const std::vector<TimedSample>& samples)
 {
     std::string out = "position_ms,x,y,z\n";
     for (const TimedSample& s : samples)
-        appendf(out, "%lld,%d,%d,%d\n", static_cast<long long>(s.positionMs), s.data.m_x,
-                s.data.m_y, s.data.m_z);
+        appendf(out, "%lld,%d,%d,%d\n", static_cast<long long>(s.positionMs), s.sample.m_x,
+                s.sample.m_y, s.sample.m_z);
     return out;
 }

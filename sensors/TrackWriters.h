@@ -12,19 +12,19 @@
 #include <vector>
 
 struct TimedFix {
-    int64_t positionMs;
-    bool complete; // the sentence reached its date field
-    CGPSData data;
+    int64_t positionMs = 0;
+    bool complete = false; // the sentence reached its date field
+    CGPSData fix;
 };
 
 struct TimedSample {
-    int64_t positionMs;
-    CGSensorData data;
+    int64_t positionMs = 0;
+    CGSensorData sample;
 };
 
 // Every fix and every sample of a recording, unthinned, in file order
 // (unlike CTextData, which keeps one sample a second for the graph).
-struct SensorTrack {
+struct RecordingSensors {
     std::vector<TimedFix> fixes;
     std::vector<TimedSample> samples;
 

@@ -16,7 +16,7 @@ void printJson(const std::vector<TimedFix>& fixes)
 {
     std::printf("[");
     for (size_t i = 0; i < fixes.size(); ++i) {
-        const CGPSData& d = fixes[i].data;
+        const CGPSData& d = fixes[i].fix;
         std::printf("%s\n  {\"position_ms\": %lld, \"valid\": %s, \"latitude\": %.7f, "
                     "\"longitude\": %.7f, \"speed_kmh\": %.3f, \"course\": %.2f, \"year\": %d, "
                     "\"month\": %d, \"day\": %d, \"hour\": %d, \"minute\": %d, \"second\": %d}",
@@ -36,7 +36,7 @@ int runGps(const std::vector<std::string>& args)
         return kExitBadInput;
     }
 
-    SensorTrack track;
+    RecordingSensors track;
     std::string error;
     const bool ok = forEachTextLine(path, error, [&](const char* text, int size, int64_t ms) {
         track.addLine(text, size, ms);

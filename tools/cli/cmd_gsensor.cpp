@@ -21,7 +21,7 @@ int runGsensor(const std::vector<std::string>& args)
         return kExitBadInput;
     }
 
-    SensorTrack track;
+    RecordingSensors track;
     std::string error;
     const bool ok = forEachTextLine(path, error, [&](const char* text, int size, int64_t ms) {
         track.addLine(text, size, ms);
@@ -36,7 +36,7 @@ int runGsensor(const std::vector<std::string>& args)
         for (size_t i = 0; i < samples.size(); ++i)
             std::printf("%s\n  {\"position_ms\": %lld, \"x\": %d, \"y\": %d, \"z\": %d}",
                         i ? "," : "", static_cast<long long>(samples[i].positionMs),
-                        samples[i].data.m_x, samples[i].data.m_y, samples[i].data.m_z);
+                        samples[i].sample.m_x, samples[i].sample.m_y, samples[i].sample.m_z);
         std::printf("%s]\n", samples.empty() ? "" : "\n");
         return 0;
     }
