@@ -1,11 +1,11 @@
 #include "app/ExportClipDialog.h"
 
+#include "app/SavePath.h"
 #include "sensors/ClipWithTrack.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -138,15 +138,10 @@ void ExportClipDialog::startExport()
         return;
     const std::string name = m_setup.path.substr(m_setup.path.rfind('/') + 1);
     const std::string suggested = name.substr(0, name.rfind('.')) + "_clip";
-    std::string chosen;
-    if (m_setup.chooseFile) {
-        chosen = m_setup.chooseFile(this, suggested);
-    } else {
-        const QString file = QFileDialog::getSaveFileName(
-            this, QString(), QFile::decodeName(QByteArray::fromStdString(suggested)),
-            QStringLiteral("MP4 / MKV (*.mp4 *.mkv)"));
-        chosen = QFile::encodeName(file).toStdString();
-    }
+    const std::string chosen =
+        m_setup.chooseFile
+            ? m_setup.chooseFile(this, suggested)
+            : AskSavePath(this, suggested, QStringLiteral("MP4 / MKV (*.mp4 *.mkv)"));
     if (chosen.empty())
         return;
     // The name's extension is replaced by the container's.

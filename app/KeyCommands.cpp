@@ -27,6 +27,8 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::Settings;
     case 'E':
         return KeyCommand::ExportClip;
+    case 'C':
+        return KeyCommand::CaptionedCapture;
     default:
         return KeyCommand::None;
     }

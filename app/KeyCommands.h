@@ -16,6 +16,7 @@ enum class KeyCommand {
     Open,              // F2
     Settings,          // F3
     ExportClip,        // E
+    CaptionedCapture,  // C
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

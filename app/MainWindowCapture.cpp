@@ -1,13 +1,14 @@
 // The main window's capture and recorder-settings commands.
 
+#include "app/CaptionedSnapshot.h"
 #include "app/CaptureCommand.h"
+#include "app/SavePath.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "config/SettingDlg.h"
 #include "library/CardLayout.h"
 #include "media/MediaPlayer.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <ctime>
 #include <fstream>
 
@@ -21,10 +22,7 @@ void CZivezoRidaraDlg::OnCapture()
     capture.chooseFile = [this](const std::string& suggested) {
         if (hooks.chooseCaptureFile)
             return hooks.chooseCaptureFile(this, suggested);
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, QString(), QFile::decodeName(QByteArray::fromStdString(suggested)),
-            QStringLiteral("jpeg file (*.jpg)"));
-        return QFile::encodeName(chosen).toStdString();
+        return AskSavePath(this, suggested, QStringLiteral("jpeg file (*.jpg)"));
     };
     // As the PLAY button does, so the position refresh waits for the worker.
     capture.resume = [this] {
@@ -40,6 +38,54 @@ void CZivezoRidaraDlg::OnCapture()
                 windowTitle(), QMessageBox::Ok);
     };
     RunCapture(QFile::encodeName(m_strDrive).toStdString(), *m_player, local, capture);
+}
+
+void CZivezoRidaraDlg::OnCaptionedCapture()
+{
+    const int state = m_player->GetState();
+    const std::string recording = m_currentRow >= 0 ? rowPath(m_currentRow) : std::string();
+    if ((state != kStatePlaying && state != kStatePaused) || recording.empty())
+        return;
+    // Paused while the dialog is open, so the picture is the one on screen.
+    m_player->Pause();
+
+    SnapshotFacts facts;
+    facts.recordingName = recording.substr(recording.rfind('/') + 1);
+    facts.positionMs = m_player->GetPosition();
+    CGPSData fix;
+    if (m_textData.lastFix(fix) && fix.m_valid) {
+        facts.hasFix = true;
+        facts.speedKmh = fix.GetSpeed();
+        facts.latitude = fix.GetLatitude();
+        facts.longitude = fix.GetLongitude();
+    }
+    const CTextData::Snapshot sensors = m_textData.snapshot();
+    if (!sensors.gsensor.empty()) {
+        const CGSensorData& g = sensors.gsensor.back();
+        facts.hasG = true;
+        facts.gx = g.m_x;
+        facts.gy = g.m_y;
+        facts.gz = g.m_z;
+    }
+
+    const std::string name = facts.recordingName;
+    const std::string suggested = name.substr(0, name.rfind('.')) + "_captioned.jpg";
+    std::string chosen = hooks.chooseCaptureFile
+                             ? hooks.chooseCaptureFile(this, suggested)
+                             : AskSavePath(this, suggested, QStringLiteral("jpeg file (*.jpg)"));
+    if (!chosen.empty()) {
+        if (chosen.size() < 4 || chosen.compare(chosen.size() - 4, 4, ".jpg") != 0)
+            chosen += ".jpg";
+        std::string error;
+        if (!SaveCaptionedSnapshot(*m_player, facts, chosen, error))
+            message(QString::fromStdString(FormatResourceString(
+                        m_language, TextId::CaptureFailed, ("\n" + chosen + "\n" + error).c_str())),
+                    windowTitle(), QMessageBox::Ok);
+    }
+    if (state == kStatePlaying) {
+        startPlayback();
+        update();
+    }
 }
 
 void CZivezoRidaraDlg::OnSetting()

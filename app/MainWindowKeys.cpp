@@ -157,6 +157,9 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
     case KeyCommand::ExportClip:
         OnExportClip();
         break;
+    case KeyCommand::CaptionedCapture:
+        OnCaptionedCapture();
+        break;
     case KeyCommand::None:
         break;
     }

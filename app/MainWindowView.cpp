@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 
 void CZivezoRidaraDlg::OnBnClickedButtonChangeView()
@@ -106,5 +107,15 @@ void CZivezoRidaraDlg::connectViewCommands()
     onClick(IDC_ZOOM, &CZivezoRidaraDlg::ShowZoomWindow);
     onClick(IDC_CAPTURE, &CZivezoRidaraDlg::OnCapture);
     onClick(IDC_SETTING, &CZivezoRidaraDlg::OnSetting);
+    // The capture button's menu offers the captioned picture beside the
+    // plain one.
+    QWidget* capture = control(IDC_CAPTURE);
+    capture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(capture, &QWidget::customContextMenuRequested, this, [this, capture](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(text(TextId::CapturePictures), this, &CZivezoRidaraDlg::OnCapture);
+        menu.addAction(text(TextId::CaptureCaptioned), this, &CZivezoRidaraDlg::OnCaptionedCapture);
+        menu.exec(capture->mapToGlobal(at));
+    });
     installKeyHandling();
 }

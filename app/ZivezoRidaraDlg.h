@@ -173,6 +173,8 @@ public slots:
     void ShowZoomWindow();
     // Frame capture and the recorder settings (MainWindowCapture.cpp).
     void OnCapture();
+    // Front and rear side by side over a caption of the frame's facts.
+    void OnCaptionedCapture();
     void OnSetting();
     // Clip export of the open recording (MainWindowExport.cpp).
     void OnExportClip();

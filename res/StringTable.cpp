@@ -113,6 +113,8 @@ constexpr Entry kStrings[] = {
     {TextId::ExportTrackGpx, {"GPS 경로 내보내기 (GPX)...", "Export GPS track (GPX)..."}},
     {TextId::ExportTrackCsv, {"GPS 경로 내보내기 (CSV)...", "Export GPS track (CSV)..."}},
     {TextId::ExportGsensorCsv, {"G-센서 내보내기 (CSV)...", "Export G-sensor (CSV)..."}},
+    {TextId::CapturePictures, {"화면 저장...", "Save pictures..."}},
+    {TextId::CaptureCaptioned, {"설명을 넣은 화면 저장 (C)...", "Save captioned picture (C)..."}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

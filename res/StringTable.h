@@ -78,6 +78,8 @@ enum class TextId : int {
     ExportTrackGpx = 946,
     ExportTrackCsv = 948,
     ExportGsensorCsv = 950,
+    CapturePictures = 952,
+    CaptureCaptioned = 954,
     // Drive selection dialog.
     SelectDrive = 403,
     SelectDriveHint = 429,
