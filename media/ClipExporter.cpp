@@ -40,12 +40,12 @@ bool cancelled(const ClipRequest& request)
 
 // ---- Reading one recording ----------------------------------------------
 
-enum class ChunkKind { Front, Rear, Sound, Text, Other };
+enum class ChunkRole { Front, Rear, Sound, Text, Other };
 
 struct Chunk {
     int64_t payload; // file offset of the payload
     uint32_t size;
-    ChunkKind kind;
+    ChunkRole role;
     int frontBefore; // front pictures before this chunk
 };
 
@@ -55,15 +55,21 @@ struct ChunkTable {
     std::vector<size_t> pictures[2]; // indexes of the non-empty video chunks
 };
 
-ChunkKind kindOf(const uint8_t* id)
+// What the clip does with a chunk, from the reader's one classification.
+ChunkRole roleOf(const uint8_t* id)
 {
-    if (id[2] == 'd' && id[3] == 'c')
-        return id[0] == '0' && id[1] == '0' ? ChunkKind::Front : ChunkKind::Rear;
-    if (id[2] == 'w' && id[3] == 'b')
-        return ChunkKind::Sound;
-    if (id[2] == 't' && id[3] == 'x')
-        return ChunkKind::Text;
-    return ChunkKind::Other;
+    const ChunkClass chunk = classifyChunk(id);
+    switch (chunk.kind) {
+    case ChunkKind::Video:
+        return chunk.rear ? ChunkRole::Rear : ChunkRole::Front;
+    case ChunkKind::Audio:
+        return ChunkRole::Sound;
+    case ChunkKind::Text:
+        return ChunkRole::Text;
+    case ChunkKind::Other:
+        break;
+    }
+    return ChunkRole::Other;
 }
 
 // Walks the data list up to its end or the first chunk cut off by the end
@@ -84,12 +90,12 @@ void readChunkTable(CAVIExtractor& reader, ChunkTable& table)
         }
         if (!whole)
             break;
-        const ChunkKind kind = kindOf(id);
-        if ((kind == ChunkKind::Front || kind == ChunkKind::Rear) && size > 0)
-            table.pictures[kind == ChunkKind::Front ? kFront : kRear].push_back(
+        const ChunkRole role = roleOf(id);
+        if ((role == ChunkRole::Front || role == ChunkRole::Rear) && size > 0)
+            table.pictures[role == ChunkRole::Front ? kFront : kRear].push_back(
                 table.chunks.size());
-        table.chunks.push_back({pos + 8, size, kind, front});
-        if (kind == ChunkKind::Front && size > 0)
+        table.chunks.push_back({pos + 8, size, role, front});
+        if (role == ChunkRole::Front && size > 0)
             ++front;
         pos = chunkEnd + (size & 1);
     }
@@ -511,10 +517,10 @@ bool ClipWriter::writeSpan(SpanPlan& plan, std::string& error)
             (!plan.camera[kRear] || picture[kRear] >= plan.endPicture[kRear]);
         if (videoDone && (!takeSound || soundByte >= plan.soundToByte))
             break;
-        switch (chunk.kind) {
-        case ChunkKind::Front:
-        case ChunkKind::Rear: {
-            const int cam = chunk.kind == ChunkKind::Front ? kFront : kRear;
+        switch (chunk.role) {
+        case ChunkRole::Front:
+        case ChunkRole::Rear: {
+            const int cam = chunk.role == ChunkRole::Front ? kFront : kRear;
             if (chunk.size == 0)
                 break;
             const int p = picture[cam]++;
@@ -523,7 +529,7 @@ bool ClipWriter::writeSpan(SpanPlan& plan, std::string& error)
                 return false;
             break;
         }
-        case ChunkKind::Sound: {
+        case ChunkRole::Sound: {
             const int64_t from = std::max(soundByte, plan.soundFromByte);
             const int64_t to = std::min(soundByte + chunk.size, plan.soundToByte);
             if (takeSound && from < to) {
@@ -539,7 +545,7 @@ bool ClipWriter::writeSpan(SpanPlan& plan, std::string& error)
             soundByte += chunk.size;
             break;
         }
-        case ChunkKind::Text: {
+        case ChunkRole::Text: {
             const int64_t ticks = plan.ticksOf(kFront, chunk.frontBefore);
             if (m_request.onTextLine && ticks >= plan.originTicks && ticks < plan.endTicks &&
                 readPayload(plan.reader, chunk, buffer)) {
@@ -550,7 +556,7 @@ bool ClipWriter::writeSpan(SpanPlan& plan, std::string& error)
             }
             break;
         }
-        case ChunkKind::Other:
+        case ChunkRole::Other:
             break;
         }
     }
