@@ -23,3 +23,19 @@ function(trailview_add_gtest name)
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=${qpa};SDL_AUDIODRIVER=dummy;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Asia/Seoul;TRAILVIEW_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp-${name};${T_ENV}")
 endfunction()
+
+# trailview_install_man(PAGE.in)
+# A section 1 man page with the project's version filled in, compressed as
+# Debian keeps man pages, installed with the program it describes.
+function(trailview_install_man page_in)
+  get_filename_component(name ${page_in} NAME_WLE)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  configure_file(${page_in} ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND gzip -9nkf ${page}
+    DEPENDS ${page}
+    VERBATIM)
+  string(REPLACE "." "_" target man_${name})
+  add_custom_target(${target} ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()

@@ -10,7 +10,7 @@ packages=(
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
   libsdl2-dev libturbojpeg0-dev ffmpeg
   xvfb xauth dbus-daemon libgtest-dev nlohmann-json3-dev libjs-leaflet fonts-nanum
-  dosfstools mtools clang-14 libclang-rt-14-dev
+  dosfstools mtools clang-14 libclang-rt-14-dev appstream desktop-file-utils
   "$@"
 )
 
