@@ -524,8 +524,8 @@ bool ClipWriter::writeSpan(SpanPlan& plan, std::string& error)
             if (chunk.size == 0)
                 break;
             const int p = picture[cam]++;
-            if (plan.camera[cam] && p >= plan.firstPicture[cam] && p < plan.endPicture[cam] &&
-                !writeVideo(plan, cam, chunk, p, error))
+            if (m_videoOutput[cam] && plan.camera[cam] && p >= plan.firstPicture[cam] &&
+                p < plan.endPicture[cam] && !writeVideo(plan, cam, chunk, p, error))
                 return false;
             break;
         }

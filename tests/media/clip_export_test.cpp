@@ -228,6 +228,22 @@ TEST_F(ClipExport, SpansFollowEachOtherInOneClip)
     const json info = probe((out / "trip.mp4").string());
     EXPECT_EQ(std::stoi(streamsOf(info, "video")[0]["nb_read_frames"].get<std::string>()), 40);
     EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), 4.0, 0.11);
+
+    // The first recording sets the tracks: a rear camera that only a later
+    // one has is left out, not a crash.
+    recgen::RecordingOptions frontOnly = options;
+    frontOnly.rear = false;
+    const std::string first = (out / "REC_20240512_092912_F.AVI").string();
+    std::string error;
+    ASSERT_TRUE(recgen::writeRecording(first, frontOnly, nullptr, &error)) << error;
+    request.spans = {{first, 4000, 6000}, {recording, 0, 2000}};
+    request.cameras = ClipCameras::Both;
+    request.outStem = (out / "mixed").string();
+    const ClipResult mixed = ExportClip(request);
+    ASSERT_TRUE(mixed.ok) << mixed.error;
+    EXPECT_EQ(mixed.frames[0], 40);
+    EXPECT_EQ(mixed.frames[1], 0);
+    EXPECT_EQ(mixed.files, std::vector<std::string>{(out / "mixed.mp4").string()});
 }
 
 TEST_F(ClipExport, CancelAndBadTargetsLeaveNothingBehind)
