@@ -9,6 +9,10 @@
       prints the sound-to-picture offset (sound minus picture): mean,
       deviation and drift, per sample rate.
 
+  viewer_bench.py viewer [--runs 3] [--seconds 60]
+      Only the viewer against mpv on the realistic recording (the first
+      part of 'all'): CPU, RSS, pictures shown, time to the window.
+
   viewer_bench.py all [--runs 3] [--seconds 60]
       Everything: the viewer against mpv doing the same work (CPU of the
       whole process tree, RSS, wall time, frames shown), trailview-cli play
@@ -504,17 +508,9 @@ def fmt(values, digits=1):
     return f"{med:.{digits}f}" + (f" (runs {runs})" if len(values) > 1 else "")
 
 
-def cmd_all():
-    seconds = ARGS.seconds
-    log(f"recordings in {ARGS.cache} (made once, kept)")
-    card, path = road_recording(seconds)
-    log(f"realistic recording: {path} ({os.path.getsize(path) / 1e6:.1f} MB, {seconds} s)")
-
-    log("\n== sound-to-picture offset, measured from outside (sound minus picture) ==")
-    for rate in ARGS.rates:
-        print_sync(measure_sync(rate, ARGS.sync_seconds))
-        if ARGS.mpv:
-            print_sync(measure_sync_mpv(rate, ARGS.sync_seconds))
+def viewer_vs_mpv(card, path, seconds):
+    """The viewer and mpv in turn on the realistic recording; non-zero
+    when the viewer's panes could not be found."""
     panes = find_panes()
     if len(panes) < 2:
         warn("the panes were not found on the screen; no viewer figures")
@@ -542,6 +538,22 @@ def cmd_all():
         f" ms from the start of the process (goal < 300 ms)")
     log(f"  first picture {fmt([r.get('first_picture_ms') for r in viewer], 0)} ms after the "
         "play key")
+    return 0
+
+
+def cmd_all():
+    seconds = ARGS.seconds
+    log(f"recordings in {ARGS.cache} (made once, kept)")
+    card, path = road_recording(seconds)
+    log(f"realistic recording: {path} ({os.path.getsize(path) / 1e6:.1f} MB, {seconds} s)")
+
+    log("\n== sound-to-picture offset, measured from outside (sound minus picture) ==")
+    for rate in ARGS.rates:
+        print_sync(measure_sync(rate, ARGS.sync_seconds))
+        if ARGS.mpv:
+            print_sync(measure_sync_mpv(rate, ARGS.sync_seconds))
+    if viewer_vs_mpv(card, path, seconds):
+        return 1
 
     log(f"\n== headless: trailview-cli play vs ffmpeg decoding both streams, {ARGS.runs} runs ==")
     cli, floor = [], []
@@ -573,7 +585,7 @@ def main():
     global ARGS, TOOLS
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=["sync", "all"])
+    parser.add_argument("command", choices=["sync", "viewer", "all"])
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--cache", default="/tmp/trailview-bench")
     parser.add_argument("--runs", type=int, default=None)
@@ -605,6 +617,9 @@ def main():
         return 0
     ARGS.runs = ARGS.runs or 3
     ARGS.seconds = ARGS.seconds or 60
+    if ARGS.command == "viewer":
+        card, path = road_recording(ARGS.seconds)
+        return viewer_vs_mpv(card, path, ARGS.seconds)
     return cmd_all()
 
 
