@@ -115,11 +115,11 @@ bool SaveCaptionedSnapshot(VMediaPlayer& player, const SnapshotFacts& facts,
                             ? capturedPicture(player, 1, scratch.filePath("rear.jpg"))
                             : QImage();
     const QImage composed =
-        ComposeSnapshot(front, rear, SnapshotCaption(facts)).convertToFormat(QImage::Format_BGR888);
+        ComposeSnapshot(front, rear, SnapshotCaption(facts)).convertToFormat(QImage::Format_RGB32);
     // Through FrameImage, so the JPEG is written as every capture is.
     FrameImage frame(composed.width(), composed.height());
     uint8_t* pixels = frame.mutableData();
-    const size_t rowBytes = static_cast<size_t>(composed.width()) * 3;
+    const size_t rowBytes = static_cast<size_t>(composed.width()) * FrameImage::kBytesPerPixel;
     for (int row = 0; row < composed.height(); ++row)
         std::memcpy(pixels + static_cast<size_t>(row) * frame.widthStep(),
                     composed.constScanLine(row), rowBytes);

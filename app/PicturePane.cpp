@@ -5,6 +5,7 @@
 
 PicturePane::PicturePane(QWidget* parent) : QWidget(parent)
 {
+    // See-through until the first picture: an empty pane shows the window.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -18,14 +19,11 @@ void PicturePane::present(const FrameImage& frame)
 {
     if (frame.isEmpty() || !frame.imageData())
         return;
-    // A deep copy on the worker: the player may reuse its buffer as soon as
-    // this returns, and the UI thread paints whenever it gets to it.
-    QImage image = QImage(frame.imageData(), frame.width(), frame.height(), frame.widthStep(),
-                          QImage::Format_BGR888)
-                       .copy();
+    // No copy: holding the frame keeps the worker from writing into these
+    // pixels (it takes fresh memory for the next picture instead).
     {
         std::lock_guard<std::mutex> lock(m_frameMutex);
-        m_frame = std::move(image);
+        m_frame = frame;
     }
     m_framesPresented.fetch_add(1);
     // One queued repaint at a time; a burst of frames paints the latest.
@@ -34,23 +32,41 @@ void PicturePane::present(const FrameImage& frame)
             this,
             [this] {
                 m_repaintQueued.store(false);
+                // A picture covers the whole pane: nothing under it needs
+                // painting first.
+                setAttribute(Qt::WA_OpaquePaintEvent, true);
                 update();
             },
             Qt::QueuedConnection);
     }
 }
 
-QImage PicturePane::currentImage() const
+FrameImage PicturePane::latestFrame() const
 {
     std::lock_guard<std::mutex> lock(m_frameMutex);
     return m_frame;
 }
 
+QImage PicturePane::currentImage() const
+{
+    const FrameImage frame = latestFrame();
+    return frame.isEmpty() ? QImage() : wrap(frame).copy();
+}
+
+QImage PicturePane::wrap(const FrameImage& frame)
+{
+    return QImage(frame.imageData(), frame.width(), frame.height(), frame.widthStep(),
+                  QImage::Format_RGB32);
+}
+
 void PicturePane::place(const QRect& rect)
 {
     if (rect.isEmpty()) {
-        std::lock_guard<std::mutex> lock(m_frameMutex);
-        m_frame = QImage();
+        {
+            std::lock_guard<std::mutex> lock(m_frameMutex);
+            m_frame.clear();
+        }
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
     setGeometry(rect);
     publishSize();
@@ -77,10 +93,17 @@ void PicturePane::publishSize()
 
 void PicturePane::paintEvent(QPaintEvent*)
 {
-    QImage frame = currentImage();
-    if (frame.isNull())
+    // The copy keeps the pixels alive, and unwritten, until painting ends.
+    const FrameImage frame = latestFrame();
+    if (frame.isEmpty())
         return;
+    const QImage image = wrap(frame);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, frame.size() != size());
-    painter.drawImage(rect(), frame);
+    if (image.size() == size()) {
+        painter.drawImage(0, 0, image);
+    } else {
+        // Only between a resize and the first picture of the new size.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), image);
+    }
 }

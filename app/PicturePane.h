@@ -8,7 +8,9 @@
 #include <mutex>
 
 // A picture pane of the main window: the player's worker presents frames
-// here, the UI thread paints the latest one. The worker reads the size
+// here, the UI thread paints the latest one. The pane keeps a shared copy of
+// the frame, not its own pixels: the frame arrives at the pane's size in the
+// layout the window paints, so painting is a plain copy to the screen. The worker reads the size
 // through atomics and gets 0 x 0 while the pane is hidden or collapsed, so
 // it decodes nothing for it.
 class PicturePane : public QWidget, public FrameTarget
@@ -28,7 +30,7 @@ public:
 
     // Frames received since construction (for tests and diagnostics).
     int framesPresented() const { return m_framesPresented.load(); }
-    // A copy of the picture painted next.
+    // A deep copy of the picture painted next.
     QImage currentImage() const;
 
 protected:
@@ -37,11 +39,14 @@ protected:
 
 private:
     void publishSize();
+    FrameImage latestFrame() const;
+    // A QImage over the frame's pixels; valid while the frame is held.
+    static QImage wrap(const FrameImage& frame);
 
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};
     std::atomic<int> m_framesPresented{0};
     std::atomic<bool> m_repaintQueued{false};
     mutable std::mutex m_frameMutex; // guards m_frame
-    QImage m_frame;
+    FrameImage m_frame;
 };

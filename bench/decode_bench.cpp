@@ -71,7 +71,7 @@ class Plain
 {
 public:
     Plain(int width, int height)
-        : m_width(width), m_height(height), m_out(size_t(width) * height * 3)
+        : m_width(width), m_height(height), m_out(size_t(width) * height * 4)
     {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
         m_ctx = avcodec_alloc_context3(codec);
@@ -99,9 +99,9 @@ public:
             if (!m_sws)
                 m_sws = sws_getContext(
                     m_frame->width, m_frame->height, AVPixelFormat(m_frame->format), m_width,
-                    m_height, AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+                    m_height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
             uint8_t* dst[4] = {m_out.data(), nullptr, nullptr, nullptr};
-            const int dstStride[4] = {m_width * 3, 0, 0, 0};
+            const int dstStride[4] = {m_width * 4, 0, 0, 0};
             sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, dst, dstStride);
             ++frames;
         }

@@ -2,6 +2,43 @@
 
 #include <cstdio>
 #include <turbojpeg.h>
+#include <utility>
+
+FrameImage::FrameImage(const FrameImage& other)
+    : m_pixels(other.m_pixels), m_width(other.m_width), m_height(other.m_height),
+      m_stride(other.m_stride)
+{
+    if (m_pixels)
+        m_pixels->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+FrameImage::FrameImage(FrameImage&& other) noexcept
+    : m_pixels(std::exchange(other.m_pixels, nullptr)), m_width(std::exchange(other.m_width, 0)),
+      m_height(std::exchange(other.m_height, 0)), m_stride(std::exchange(other.m_stride, 0))
+{
+}
+
+FrameImage& FrameImage::operator=(FrameImage other) noexcept
+{
+    std::swap(m_pixels, other.m_pixels);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_stride, other.m_stride);
+    return *this;
+}
+
+void FrameImage::release()
+{
+    // The last holder frees; acq_rel orders every holder's reads before it.
+    if (m_pixels && m_pixels->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_pixels;
+    m_pixels = nullptr;
+}
+
+bool FrameImage::isShared() const
+{
+    return m_pixels && m_pixels->holders.load(std::memory_order_acquire) > 1;
+}
 
 void FrameImage::allocate(int width, int height)
 {
@@ -9,10 +46,11 @@ void FrameImage::allocate(int width, int height)
         clear();
         return;
     }
-    const int stride = width * 3;
     if (m_pixels && !isShared() && width == m_width && height == m_height)
         return;
-    m_pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(stride) * height);
+    const int stride = width * kBytesPerPixel;
+    release();
+    m_pixels = new Pixels(static_cast<size_t>(stride) * height);
     m_width = width;
     m_height = height;
     m_stride = stride;
@@ -20,7 +58,7 @@ void FrameImage::allocate(int width, int height)
 
 void FrameImage::clear()
 {
-    m_pixels.reset();
+    release();
     m_width = m_height = m_stride = 0;
 }
 
@@ -28,9 +66,13 @@ uint8_t* FrameImage::mutableData()
 {
     if (!m_pixels)
         return nullptr;
-    if (isShared())
-        m_pixels = std::make_shared<std::vector<uint8_t>>(*m_pixels);
-    return m_pixels->data();
+    if (isShared()) {
+        auto* own = new Pixels(0);
+        own->bytes = m_pixels->bytes;
+        release();
+        m_pixels = own;
+    }
+    return m_pixels->bytes.data();
 }
 
 bool FrameImage::saveJpeg(const std::string& path, int quality) const
@@ -42,7 +84,7 @@ bool FrameImage::saveJpeg(const std::string& path, int quality) const
         return false;
     unsigned char* jpeg = nullptr;
     unsigned long jpegSize = 0;
-    const int rc = tjCompress2(tj, imageData(), m_width, m_stride, m_height, TJPF_BGR, &jpeg,
+    const int rc = tjCompress2(tj, imageData(), m_width, m_stride, m_height, TJPF_BGRX, &jpeg,
                                &jpegSize, TJSAMP_420, quality, TJFLAG_FASTDCT);
     bool ok = rc == 0;
     if (ok) {

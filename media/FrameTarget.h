@@ -15,6 +15,8 @@ public:
     // case the worker decodes nothing for it.
     virtual void targetSize(int& width, int& height) const = 0;
 
-    // A finished picture of the size last reported (or close to it).
+    // A finished picture of the size last reported (or close to it). The
+    // target may keep the frame (a copy shares the pixels, no bytes move):
+    // the player never writes into pixels a copy still holds.
     virtual void present(const FrameImage& frame) = 0;
 };

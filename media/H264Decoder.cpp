@@ -188,7 +188,7 @@ bool CFFMH264_Decoder::ensureScaler(int width, int height)
     m_srcHeight = m_frame->height;
     m_srcFormat = format;
     m_srcFullRange = fullRange;
-    m_scaler = sws_getContext(m_srcWidth, m_srcHeight, format, width, height, AV_PIX_FMT_BGR24,
+    m_scaler = sws_getContext(m_srcWidth, m_srcHeight, format, width, height, AV_PIX_FMT_BGRA,
                               SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
         return false;
@@ -201,7 +201,8 @@ bool CFFMH264_Decoder::ensureScaler(int width, int height)
 
 void CFFMH264_Decoder::ConvertTo(uint8_t* dst, int dstStride, int width, int height)
 {
-    if (!dst || width <= 0 || height <= 0 || dstStride < width * 3 || !hasPicture())
+    if (!dst || width <= 0 || height <= 0 || dstStride < width * FrameImage::kBytesPerPixel ||
+        !hasPicture())
         return;
     if (!ensureScaler(width, height))
         return;
@@ -262,10 +263,11 @@ void MirrorImage(FrameImage& image)
     uint8_t* pixels = image.mutableData();
     if (!pixels || width < 2)
         return;
+    constexpr int kPixel = FrameImage::kBytesPerPixel;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * image.widthStep();
         for (int left = 0, right = width - 1; left < right; ++left, --right)
-            std::swap_ranges(row + left * 3, row + left * 3 + 3, row + right * 3);
+            std::swap_ranges(row + left * kPixel, row + (left + 1) * kPixel, row + right * kPixel);
     }
 }
 

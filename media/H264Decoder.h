@@ -10,7 +10,7 @@ struct AVPacket;
 struct SwsContext;
 
 // One camera's H.264 decoder plus the scaler that turns its pictures into
-// BGR frame images of any size, with brightness and contrast applied by the
+// frame images of any size, with brightness and contrast applied by the
 // scaler's colour-space details. One thread at a time.
 class CFFMH264_Decoder
 {
@@ -28,7 +28,8 @@ public:
     // the call; empty payloads are ignored (an empty packet would end the
     // stream for the decoder).
     bool Decode(const uint8_t* data, int size);
-    // Writes the last picture scaled to width x height as BGR24. Does
+    // Writes the last picture scaled to width x height in the frame image
+    // layout (FrameImage::kBytesPerPixel a pixel). Does
     // nothing before the first picture.
     void ConvertTo(uint8_t* dst, int dstStride, int width, int height);
     // Coded size, 0 x 0 until the stream's parameter sets were seen.

@@ -27,7 +27,8 @@ public:
         uint8_t* p = image.mutableData();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
-                uint8_t* px = p + y * image.widthStep() + x * 3; // blue, green, red
+                uint8_t* px =
+                    p + y * image.widthStep() + x * FrameImage::kBytesPerPixel; // blue, green, red
                 px[0] = channel == 0 ? 0 : 255;
                 px[1] = 0;
                 px[2] = channel == 0 ? 255 : 0;

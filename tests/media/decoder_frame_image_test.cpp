@@ -1,11 +1,15 @@
 // Frame images: shared pixels until written, and JPEG files.
 #include "media/FrameImage.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <mutex>
+#include <thread>
 #include <turbojpeg.h>
 #include <vector>
 
@@ -27,8 +31,8 @@ fs::path scratchDir()
 TEST(FrameImage, CopiesShareUntilWritten)
 {
     FrameImage a(4, 3);
-    EXPECT_EQ(a.widthStep(), 12);
-    std::fill_n(a.mutableData(), 36, uint8_t(1));
+    EXPECT_EQ(a.widthStep(), 16);
+    std::fill_n(a.mutableData(), 48, uint8_t(1));
     FrameImage b = a;
     EXPECT_TRUE(a.isShared());
     EXPECT_EQ(a.imageData(), b.imageData());
@@ -38,7 +42,7 @@ TEST(FrameImage, CopiesShareUntilWritten)
     EXPECT_NE(a.imageData(), b.imageData());
     EXPECT_EQ(a.imageData()[0], 1);
     EXPECT_EQ(b.imageData()[0], 9);
-    EXPECT_EQ(b.imageData()[35], 1);
+    EXPECT_EQ(b.imageData()[47], 1);
 
     // Re-allocating at the same size keeps unshared memory; a shared one
     // gets its own, leaving the other image intact.
@@ -56,15 +60,59 @@ TEST(FrameImage, CopiesShareUntilWritten)
     EXPECT_EQ(c.mutableData(), nullptr);
 }
 
+// The player's pattern: one thread keeps reusing its image and hands copies
+// to another, which reads them with no lock. Every picture read must be
+// whole (one value throughout); ThreadSanitizer checks the ordering.
+TEST(FrameImage, CopiesHandedToAnotherThreadAreNeverWrittenUnderIt)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    FrameImage slot;
+    bool done = false;
+    int torn = 0;
+    std::thread reader([&] {
+        for (;;) {
+            FrameImage frame;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return done || !slot.isEmpty(); });
+                if (slot.isEmpty())
+                    return;
+                frame = std::move(slot);
+            }
+            const uint8_t* p = frame.imageData();
+            const size_t size = size_t(frame.widthStep()) * frame.height();
+            if (std::any_of(p, p + size, [&](uint8_t v) { return v != p[0]; }))
+                ++torn;
+        }
+    });
+    FrameImage images[2];
+    for (int i = 0; i < 2000; ++i) {
+        FrameImage& image = images[i % 2];
+        image.allocate(64, 36);
+        std::fill_n(image.mutableData(), image.widthStep() * image.height(), uint8_t(i));
+        std::lock_guard<std::mutex> lock(mutex);
+        slot = image;
+        changed.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        changed.notify_one();
+    }
+    reader.join();
+    EXPECT_EQ(torn, 0);
+}
+
 TEST(FrameImage, SavesAJpegThatDecodesBack)
 {
     const int width = 67, height = 41; // odd sizes exercise the chroma edges
     FrameImage image(width, height);
     uint8_t* p = image.mutableData();
     for (int i = 0; i < width * height; ++i) {
-        p[i * 3 + 0] = 30;  // blue
-        p[i * 3 + 1] = 90;  // green
-        p[i * 3 + 2] = 220; // red
+        p[i * 4 + 0] = 30;  // blue
+        p[i * 4 + 1] = 90;  // green
+        p[i * 4 + 2] = 220; // red
     }
     const fs::path path = scratchDir() / "frame.jpg";
     fs::remove(path);

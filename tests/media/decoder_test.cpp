@@ -31,8 +31,9 @@ Bgr meanColour(const FrameImage& image)
     double sum[3] = {0, 0, 0};
     for (int y = 0; y < image.height(); ++y) {
         const uint8_t* row = image.imageData() + y * image.widthStep();
-        for (int x = 0; x < image.width() * 3; ++x)
-            sum[x % 3] += row[x];
+        for (int x = 0; x < image.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += row[x * FrameImage::kBytesPerPixel + c];
     }
     const double n = double(image.width()) * image.height();
     return Bgr{uint8_t(sum[0] / n + 0.5), uint8_t(sum[1] / n + 0.5), uint8_t(sum[2] / n + 0.5)};
@@ -261,10 +262,10 @@ TEST_F(DecoderTest, JpegChunksAreNeverDecoded)
 {
     const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0};
     FrameImage image(4, 2);
-    std::fill_n(image.mutableData(), 4 * 2 * 3, uint8_t(0x5A));
+    std::fill_n(image.mutableData(), 4 * 2 * FrameImage::kBytesPerPixel, uint8_t(0x5A));
     const FrameImage before = image;
     EXPECT_FALSE(DecodeToImage(decoder, jpeg, int(sizeof jpeg), image));
-    EXPECT_TRUE(std::equal(image.imageData(), image.imageData() + 24, before.imageData()));
+    EXPECT_TRUE(std::equal(image.imageData(), image.imageData() + 32, before.imageData()));
     int width = -1, height = -1;
     decoder.GetVideoSize(width, height);
     EXPECT_EQ(width, 0);
@@ -274,7 +275,7 @@ TEST_F(DecoderTest, DecodingIntoASharedImageLeavesTheCopyAlone)
 {
     const Units units = flatStream(Bgr{250, 250, 250});
     FrameImage image(16, 8);
-    std::fill_n(image.mutableData(), 16 * 8 * 3, uint8_t(0));
+    std::fill_n(image.mutableData(), 16 * 8 * FrameImage::kBytesPerPixel, uint8_t(0));
     const FrameImage shown = image; // as handed to the UI
     ASSERT_TRUE(decodeAll(decoder, units, image));
     EXPECT_EQ(meanColour(shown).g, 0);
@@ -319,16 +320,17 @@ TEST(Mirror, ReversesEveryRow)
         const int height = 3;
         FrameImage image(width, height);
         uint8_t* p = image.mutableData();
-        for (int i = 0; i < width * height * 3; ++i)
+        constexpr int kPixel = FrameImage::kBytesPerPixel;
+        for (int i = 0; i < width * height * kPixel; ++i)
             p[i] = uint8_t(i);
         const FrameImage original = image;
         MirrorImage(image);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_EQ(
-                        image.imageData()[y * image.widthStep() + x * 3 + c],
-                        original.imageData()[y * original.widthStep() + (width - 1 - x) * 3 + c]);
+                for (int c = 0; c < kPixel; ++c)
+                    ASSERT_EQ(image.imageData()[y * image.widthStep() + x * kPixel + c],
+                              original.imageData()[y * original.widthStep() +
+                                                   (width - 1 - x) * kPixel + c]);
         // The copy taken before still shows the unmirrored picture.
         EXPECT_EQ(original.imageData()[0], 0);
     }

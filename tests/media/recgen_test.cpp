@@ -251,7 +251,9 @@ TEST_P(SyncMarksTest, FlashAndBeepAtEveryWholeSecond)
         double sum = 0;
         for (int y = 0; y < image.height(); ++y) {
             const uint8_t* row = image.imageData() + size_t(y) * image.widthStep();
-            sum = std::accumulate(row, row + image.width() * 3, sum);
+            for (int x = 0; x < image.width(); ++x)
+                sum = std::accumulate(row + x * FrameImage::kBytesPerPixel,
+                                      row + x * FrameImage::kBytesPerPixel + 3, sum);
         }
         const double mean = sum / (image.width() * 3 * image.height());
         if (mean > 200)
