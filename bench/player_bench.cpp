@@ -12,7 +12,7 @@
 // usage: bench-player [SECONDS] [RECORDING] [--seek-only]
 // The recording is generated (and kept for later runs) when not given.
 #include "media/ESVMediaPlayer.h"
-#include "media/FrameTarget.h"
+#include "media/NullFrameTarget.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <algorithm>
@@ -75,28 +75,23 @@ ChildUsage runChild(const std::vector<std::string>& argv)
     return usage;
 }
 
-// A pane stand-in that notes when each front picture arrives and which
+// The null target, also noting when each front picture arrives and which
 // frame the player counted for it.
-class TimingTarget : public FrameTarget
+class TimingTarget : public NullFrameTarget
 {
 public:
     TimingTarget(int width, int height, const CESVMediaPlayer* player)
-        : m_width(width), m_height(height), m_player(player)
+        : NullFrameTarget(width, height), m_player(player)
     {
     }
-    void targetSize(int& width, int& height) const override
+    void present(const FrameImage& frame) override
     {
-        width = m_width;
-        height = m_height;
-    }
-    void present(const FrameImage&) override
-    {
-        const int frame = m_player ? m_player->currentFrame() : 0;
+        NullFrameTarget::present(frame);
+        const int number = m_player ? m_player->currentFrame() : 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_lastFrame = frame;
+            m_lastFrame = number;
             m_lastTime = Clock::now();
-            ++m_count;
         }
         m_changed.notify_all();
     }
@@ -111,14 +106,11 @@ public:
     }
 
 private:
-    const int m_width;
-    const int m_height;
     const CESVMediaPlayer* m_player;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_lastFrame = -1;
     Clock::time_point m_lastTime;
-    int m_count = 0;
 };
 
 double median(std::vector<double> values)

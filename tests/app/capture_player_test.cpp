@@ -5,7 +5,7 @@
 #include "app/CaptureCommand.h"
 #include "media/AviExtractor.h"
 #include "media/ESVMediaPlayer.h"
-#include "media/FrameTarget.h"
+#include "media/NullFrameTarget.h"
 #include "tests/app/test_app.h"
 #include "tools/recgen/RecordingWriter.h"
 
@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-class SizedTarget : public FrameTarget
-{
-public:
-    void targetSize(int& width, int& height) const override
-    {
-        width = 160;
-        height = 90;
-    }
-    void present(const FrameImage&) override { ++frames; }
-    std::atomic<int> frames{0};
-};
 
 // Polls a condition of the player's worker; false after the deadline.
 bool waitFor(const std::function<bool()>& done, int deadlineMs = 20000)
@@ -75,7 +63,7 @@ protected:
         ASSERT_TRUE(player.ReadIndex(path, &info));
         player.Open(path, &info);
         player.Resume();
-        ASSERT_TRUE(waitFor([&] { return front.frames.load() >= 3; }));
+        ASSERT_TRUE(waitFor([&] { return front.count() >= 3; }));
     }
 
     std::vector<std::string> capture(const std::string& chosen)
@@ -99,8 +87,8 @@ protected:
 
     fs::path dir;
     CESVMediaPlayer player;
-    SizedTarget front;
-    SizedTarget rear;
+    NullFrameTarget front{160, 90};
+    NullFrameTarget rear{160, 90};
 };
 
 TEST_F(CaptureWithPlayer, TwoChannelsWhilePlaying)

@@ -3,7 +3,7 @@
 // Headless frame targets and recording helpers shared by the player tests.
 
 #include "media/ESVMediaPlayer.h"
-#include "media/FrameTarget.h"
+#include "media/NullFrameTarget.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <atomic>
@@ -28,56 +28,34 @@ inline std::string scratchDir()
     return path.string();
 }
 
-// Counts the pictures it is given, notes the player's frame counter at each
-// one, and keeps the last picture.
-class RecordingTarget : public FrameTarget
+// Notes the player's frame counter at each picture, besides what the null
+// target keeps.
+class RecordingTarget : public NullFrameTarget
 {
 public:
     RecordingTarget(int width, int height, const CESVMediaPlayer* player = nullptr)
-        : m_width(width), m_height(height), m_player(player)
+        : NullFrameTarget(width, height), m_player(player)
     {
-    }
-
-    void targetSize(int& width, int& height) const override
-    {
-        width = m_width.load();
-        height = m_height.load();
     }
 
     void present(const FrameImage& frame) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_last = frame;
-        m_frames.push_back(m_player ? m_player->currentFrame() : 0);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(m_player ? m_player->currentFrame() : 0);
+        }
+        NullFrameTarget::present(frame);
     }
 
-    void setSize(int width, int height)
-    {
-        m_width = width;
-        m_height = height;
-    }
-    int count() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<int>(m_frames.size());
-    }
     std::vector<int> frames() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_frames;
     }
-    FrameImage last() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_last;
-    }
 
 private:
-    std::atomic<int> m_width;
-    std::atomic<int> m_height;
     const CESVMediaPlayer* m_player;
     mutable std::mutex m_mutex;
-    FrameImage m_last;
     std::vector<int> m_frames;
 };
 

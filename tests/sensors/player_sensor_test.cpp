@@ -4,7 +4,7 @@
 
 #include "media/AviExtractor.h"
 #include "media/ESVMediaPlayer.h"
-#include "media/FrameTarget.h"
+#include "media/NullFrameTarget.h"
 #include "sensors/SensorRecords.h"
 #include "tools/recgen/RecordingWriter.h"
 
@@ -17,14 +17,6 @@
 
 namespace
 {
-// A hidden pane: the player decodes nothing for it.
-class HiddenPane : public FrameTarget
-{
-public:
-    void targetSize(int& width, int& height) const override { width = height = 0; }
-    void present(const FrameImage&) override {}
-};
-
 // Forwards every line to the sensor data, as the main window does, and notes
 // what was delivered so the one-per-second rule can be checked.
 struct Window {
@@ -57,7 +49,7 @@ TEST(PlayerSensorLines, FixesAndSamplesMatchTheGenerator)
     ASSERT_GE(summary.gpsFixes.size(), 3u);
     ASSERT_FALSE(summary.gsensorSamples.empty());
 
-    HiddenPane pane;
+    NullFrameTarget pane; // 0 x 0: a hidden pane, nothing is decoded for it
     Window window;
     CESVMediaPlayer player;
     ASSERT_TRUE(player.Init(&pane, nullptr));

@@ -3,7 +3,7 @@
 // shown, heard and delivered.
 
 #include "media/ESVMediaPlayer.h"
-#include "media/FrameTarget.h"
+#include "media/NullFrameTarget.h"
 #include "media/WaveBox.h"
 #include "tools/cli/CliCommand.h"
 #include "tools/cli/CliText.h"
@@ -20,37 +20,6 @@
 
 namespace
 {
-
-// Stands in for a picture pane: a fixed size, counts what it is given and
-// keeps the last picture.
-class CountingTarget : public FrameTarget
-{
-public:
-    CountingTarget(int width, int height) : m_width(width), m_height(height) {}
-    void targetSize(int& width, int& height) const override
-    {
-        width = m_width;
-        height = m_height;
-    }
-    void present(const FrameImage& frame) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_last = frame;
-        ++m_count;
-    }
-    int count() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_count;
-    }
-
-private:
-    const int m_width;
-    const int m_height;
-    mutable std::mutex m_mutex;
-    FrameImage m_last;
-    int m_count = 0;
-};
 
 std::atomic<int> g_textLines{0};
 
@@ -121,8 +90,9 @@ int runPlay(const std::vector<std::string>& args)
     }
 
     CESVMediaPlayer player;
-    CountingTarget front(960, 540);
-    CountingTarget rear(320, 180);
+    // The normal panes' sizes; the last picture is held as a pane holds it.
+    NullFrameTarget front(960, 540);
+    NullFrameTarget rear(320, 180);
     player.Init(&front, &rear);
     player.SetTextCallback(nullptr, &countLine);
 
