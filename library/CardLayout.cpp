@@ -49,6 +49,25 @@ std::string_view lastTwo(std::string_view s)
 }
 } // namespace
 
+bool IsRecordingFolder(std::string_view name)
+{
+    for (const char* folder : kRecordingFolders) {
+        if (name == folder)
+            return true;
+    }
+    return false;
+}
+
+bool InEventFolder(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view folder = path.substr(0, slash);
+    const size_t before = folder.rfind('/');
+    return folder.substr(before == std::string_view::npos ? 0 : before + 1) == "EVENT";
+}
+
 std::string DriveEntryOfRoot(const std::string& root)
 {
     return root + std::string(kDriveLabel);

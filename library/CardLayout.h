@@ -12,6 +12,11 @@
 // The four recording folders, in the order view-all scans them.
 inline constexpr std::array<const char*, 4> kRecordingFolders = {"DRIVING", "EVENT", "PARKING",
                                                                  "USER"};
+// True for one of the four recording folder names, exactly as written.
+bool IsRecordingFolder(std::string_view name);
+// True when the recording at path lies directly in an "EVENT" folder: the
+// camera saved it whole because something happened.
+bool InEventFolder(std::string_view path);
 inline constexpr const char* kSettingFolder = "SETTING";
 // Label that follows the card root in a drive entry.
 inline constexpr std::string_view kDriveLabel = " SD CARD";

@@ -68,6 +68,15 @@ bool isRemovableBlock(const fs::path& entry)
     return onRemovableBus(disk);
 }
 
+// The device numbers and the (still escaped) mount point of a mountinfo line:
+// id parent major:minor root mountpoint options [optional...] - fstype source super
+bool parseMountInfoLine(const std::string& line, std::string& numbers, std::string& mountPoint)
+{
+    std::istringstream fields(line);
+    std::string id, parent, root;
+    return static_cast<bool>(fields >> id >> parent >> numbers >> root >> mountPoint);
+}
+
 } // namespace
 
 std::string DecodeMountInfoField(const std::string& field)
@@ -104,10 +113,8 @@ std::vector<RemovableVolume> FindRemovableVolumes(const std::string& mountInfoPa
     std::ifstream in(mountInfoPath);
     std::string line;
     while (std::getline(in, line)) {
-        // id parent major:minor root mountpoint options [optional...] - fstype source super
-        std::istringstream fields(line);
-        std::string id, parent, numbers, root, mountPoint;
-        if (!(fields >> id >> parent >> numbers >> root >> mountPoint))
+        std::string numbers, mountPoint;
+        if (!parseMountInfoLine(line, numbers, mountPoint))
             continue;
         auto device = devices.find(numbers);
         if (device == devices.end())
@@ -123,4 +130,17 @@ std::vector<RemovableVolume> FindRemovableVolumes(const std::string& mountInfoPa
     for (auto& [mount, volume] : byMountPoint)
         volumes.push_back(std::move(volume));
     return volumes;
+}
+
+std::vector<std::string> MountPoints(const std::string& mountInfoPath)
+{
+    std::vector<std::string> points;
+    std::ifstream in(mountInfoPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string numbers, mountPoint;
+        if (parseMountInfoLine(line, numbers, mountPoint))
+            points.push_back(DecodeMountInfoField(mountPoint));
+    }
+    return points;
 }

@@ -18,5 +18,8 @@ std::vector<RemovableVolume>
 FindRemovableVolumes(const std::string& mountInfoPath = "/proc/self/mountinfo",
                      const std::string& sysClassBlock = "/sys/class/block");
 
+// Every mount point of the table, decoded, in table order.
+std::vector<std::string> MountPoints(const std::string& mountInfoPath = "/proc/self/mountinfo");
+
 // Undoes the octal escapes (\040 and friends) of a mountinfo field.
 std::string DecodeMountInfoField(const std::string& field);

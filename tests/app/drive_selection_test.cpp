@@ -3,6 +3,7 @@
 #include "library/RemovableVolumes.h"
 #include "library/SelectDriveDlg.h"
 #include "tests/app/test_app.h"
+#include "tests/support/fake_mounts.h"
 
 #include <QComboBox>
 #include <filesystem>
@@ -13,28 +14,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-void writeText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text << "\n";
-}
-
-// A block device in the fake tree: its folder under devices/, its "dev"
-// numbers, flags, and the class/block link to it.
-void addBlock(const fs::path& sys, const std::string& devicePath, const std::string& numbers,
-              const char* removable, bool partition)
-{
-    const fs::path dir = sys / "devices" / devicePath;
-    writeText(dir / "dev", numbers);
-    if (removable)
-        writeText(dir / "removable", removable);
-    if (partition)
-        writeText(dir / "partition", "1");
-    fs::create_directories(sys / "class" / "block");
-    fs::create_directory_symlink(fs::path("../../devices") / devicePath,
-                                 sys / "class" / "block" / dir.filename());
-}
 
 struct FakeSystem {
     fs::path root;
@@ -49,29 +28,15 @@ FakeSystem makeFakeSystem(const std::string& name)
     FakeSystem s;
     s.root = fs::path(testTmpDir()) / name;
     fs::remove_all(s.root);
-    const fs::path sys = s.root / "sys";
-    const std::string usb =
-        "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb";
-    addBlock(sys, usb, "8:16", "1", false);
-    addBlock(sys, usb + "/sdb1", "8:17", nullptr, true);
-    const std::string sata = "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda";
-    addBlock(sys, sata, "8:0", "0", false);
-    addBlock(sys, sata + "/sda2", "8:2", nullptr, true);
-    // Built-in card readers report removable 0; the bus makes them removable.
-    const std::string mmc = "platform/sdhci.0/mmc_host/mmc0/mmc0:aaaa/block/mmcblk0";
-    addBlock(sys, mmc, "179:0", "0", false);
-    addBlock(sys, mmc + "/mmcblk0p1", "179:1", nullptr, true);
-    addBlock(sys, "virtual/block/loop0", "7:0", "0", false);
-
+    s.classBlock = MakeFakeBlockDevices(s.root / "sys");
     s.mountInfo = s.root / "mountinfo";
-    writeText(s.mountInfo,
-              "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-              "30 22 8:17 / /media/user/USB\\040STICK rw,nosuid shared:2 - vfat /dev/sdb1 rw\n"
-              "31 22 179:1 / /media/user/CARD rw shared:3 - vfat /dev/mmcblk0p1 rw\n"
-              "32 22 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
-              "33 22 0:22 / /proc rw - proc proc rw\n"
-              "garbage line\n");
-    s.classBlock = sys / "class" / "block";
+    WriteFakeFile(s.mountInfo,
+                  "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                  "30 22 8:17 / /media/user/USB\\040STICK rw,nosuid shared:2 - vfat /dev/sdb1 rw\n"
+                  "31 22 179:1 / /media/user/CARD rw shared:3 - vfat /dev/mmcblk0p1 rw\n"
+                  "32 22 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+                  "33 22 0:22 / /proc rw - proc proc rw\n"
+                  "garbage line\n");
     return s;
 }
 

@@ -1,0 +1,139 @@
+#include "library/Trips.h"
+#include "tests/support/scratch.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+TEST(TripNames, StartTimeOnlyFromWellFormedNames)
+{
+    const struct {
+        const char* name;
+        bool ok;
+        int64_t seconds; // UTC calendar seconds of the wall clock in the name
+    } cases[] = {
+        {"REC_20240512_093012_D.AVI", true, 1715506212},
+        {"rec_20240512_093012.avi", true, 1715506212},
+        {"EVENT_20241231_235959_F.MP4", true, 1735689599},
+        {"REC_20240512_093012", true, 1715506212},
+        {"REC_20241312_093012_D.AVI", false, 0}, // month 13
+        {"REC_20240512_096012_D.AVI", false, 0}, // minute 60
+        {"REC_2024051_093012_D.AVI", false, 0},  // short date
+        {"REC_20240512_0930120_D.AVI", false, 0},
+        {"REC_2024O512_093012_D.AVI", false, 0}, // letter O
+        {"RECORDING.AVI", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t seconds = 0;
+        EXPECT_EQ(RecordingStartFromName(c.name, seconds), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(seconds, c.seconds) << c.name;
+        }
+    }
+}
+
+TripRecording rec(const std::string& name, int64_t durationMs)
+{
+    TripRecording r;
+    r.name = name;
+    r.path = "/card/DRIVING/" + name;
+    r.timed = RecordingStartFromName(name, r.startSeconds);
+    r.durationMs = durationMs;
+    r.readable = durationMs > 0;
+    return r;
+}
+
+std::vector<std::vector<std::string>> names(const std::vector<Trip>& trips)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const Trip& t : trips) {
+        out.emplace_back();
+        for (const TripRecording& r : t.recordings)
+            out.back().push_back(r.name);
+    }
+    return out;
+}
+
+TEST(TripGrouping, EachStartsWithinItsPredecessorsDurationPlusThreeSeconds)
+{
+    using Names = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* what;
+        std::vector<TripRecording> in;
+        Names out;
+    } cases[] = {
+        {"back to back, given newest first",
+         {rec("R_20240512_090200_F.AVI", 60000), rec("R_20240512_090100_F.AVI", 60000),
+          rec("R_20240512_090000_F.AVI", 60000)},
+         {{"R_20240512_090000_F.AVI", "R_20240512_090100_F.AVI", "R_20240512_090200_F.AVI"}}},
+        {"a gap of exactly 3 s joins, one of 4 s splits",
+         {rec("R_20240512_090000_F.AVI", 60000), rec("R_20240512_090103_F.AVI", 60000),
+          rec("R_20240512_090207_F.AVI", 60000)},
+         {{"R_20240512_090000_F.AVI", "R_20240512_090103_F.AVI"}, {"R_20240512_090207_F.AVI"}}},
+        {"the predecessor's own duration counts, not a minute",
+         {rec("R_20240512_090000_F.AVI", 20000), rec("R_20240512_090030_F.AVI", 60000)},
+         {{"R_20240512_090000_F.AVI"}, {"R_20240512_090030_F.AVI"}}},
+        {"across midnight",
+         {rec("R_20240512_235930_F.AVI", 30000), rec("R_20240513_000000_F.AVI", 10000)},
+         {{"R_20240512_235930_F.AVI", "R_20240513_000000_F.AVI"}}},
+        {"an unreadable recording has no length to bridge",
+         {rec("R_20240512_090000_F.AVI", 0), rec("R_20240512_090010_F.AVI", 60000)},
+         {{"R_20240512_090000_F.AVI"}, {"R_20240512_090010_F.AVI"}}},
+        {"odd names stand alone, after the timed ones",
+         {rec("ZZZ.AVI", 60000), rec("R_20240512_090000_F.AVI", 60000), rec("AAA.AVI", 60000),
+          rec("R_20240512_090100_F.AVI", 60000)},
+         {{"R_20240512_090000_F.AVI", "R_20240512_090100_F.AVI"}, {"AAA.AVI"}, {"ZZZ.AVI"}}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Trip> trips = GroupTrips("DRIVING", c.in);
+        EXPECT_EQ(names(trips), c.out) << c.what;
+        for (const Trip& t : trips)
+            EXPECT_EQ(t.folder, "DRIVING");
+    }
+    const std::vector<Trip> joined = GroupTrips("DRIVING", cases[1].in);
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_EQ(joined[0].durationMs, 120000);
+}
+
+// Durations come from the recordings themselves, and folders never mix.
+TEST(TripGrouping, CardFoldersWithGeneratedRecordings)
+{
+    const fs::path card = ScratchDir();
+    for (const char* sub : {"DRIVING", "EVENT"})
+        fs::create_directories(card / sub);
+    const recgen::RecordingOptions o = SmallRecording(2000, 10);
+    std::string error;
+    // 2 s recordings: +4 s joins (2 + 3 slack), +10 s does not.
+    for (const char* name :
+         {"DRIVING/REC_20240512_090000_F.AVI", "DRIVING/REC_20240512_090004_F.AVI",
+          "DRIVING/REC_20240512_090014_F.AVI", "EVENT/EVENT_20240512_090002_F.AVI"})
+        ASSERT_TRUE(recgen::writeRecording((card / name).string(), o, nullptr, &error)) << error;
+    fs::copy_file(card / "DRIVING/REC_20240512_090014_F.AVI",
+                  card / "DRIVING/REC_20240512_090016_F.AVI");
+    fs::resize_file(card / "DRIVING/REC_20240512_090016_F.AVI", 100); // header only: unreadable
+
+    std::vector<Trip> trips;
+    ASSERT_TRUE(ListTrips(card.string() + "/", "all", trips, error)) << error;
+    ASSERT_EQ(trips.size(), 3u);
+    EXPECT_EQ(names({trips[0]}), (std::vector<std::vector<std::string>>{
+                                     {"REC_20240512_090000_F.AVI", "REC_20240512_090004_F.AVI"}}));
+    EXPECT_EQ(trips[0].durationMs, 4000);
+    EXPECT_EQ(trips[1].recordings.size(), 2u); // the cut copy joins, but adds nothing
+    EXPECT_FALSE(trips[1].recordings[1].readable);
+    EXPECT_EQ(trips[1].durationMs, 2000);
+    EXPECT_EQ(trips[2].folder, "EVENT");
+
+    EXPECT_FALSE(ListTrips((card / "missing").string() + "/", "DRIVING", trips, error));
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
