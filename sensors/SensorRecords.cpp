@@ -167,22 +167,27 @@ double CGPSData::ToDegrees(double value)
     return d + (x - d) * 100.0 / 60.0;
 }
 
-void CTextData::OnSensorLine(const char* line, int length, int positionMs)
+SensorLineKind ClassifySensorLine(const char* line, int length)
 {
     if (!line || length < 1)
-        return;
-    const size_t size = static_cast<size_t>(length);
-    if (line[0] == 'G') {
-        if (size < 7 || std::memcmp(line + 2, "GPRMC", 5) != 0)
-            return;
-        CGPSData fix(std::string_view(line, size));
+        return SensorLineKind::Other;
+    if (line[0] == 'G' && length >= 7 && std::memcmp(line + 2, "GPRMC", 5) == 0)
+        return SensorLineKind::Fix;
+    if (line[0] == 'M' && length >= 4)
+        return SensorLineKind::Sample;
+    return SensorLineKind::Other;
+}
+
+void CTextData::OnSensorLine(const char* line, int length, int positionMs)
+{
+    const SensorLineKind kind = ClassifySensorLine(line, length);
+    if (kind == SensorLineKind::Fix) {
+        CGPSData fix(std::string_view(line, static_cast<size_t>(length)));
         std::lock_guard lock(m_mutex);
         m_gpsArray.push_back(fix);
         return;
     }
-    // The axis bytes may be zero, so the delivered length decides whether a
-    // sample is whole.
-    if (line[0] == 'M' && size >= 4) {
+    if (kind == SensorLineKind::Sample) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(line);
         std::lock_guard lock(m_mutex);
         if (static_cast<int64_t>(m_gsensorArray.size()) < positionMs / 1000)

@@ -53,6 +53,12 @@ public:
     int m_value = 0;
 };
 
+// What a sensor line carries: an RMC fix ("G" + "?GPRMC"), a whole G-sensor
+// sample ("M" + three axis bytes; the bytes may be zero, so the length
+// decides), or nothing this viewer reads.
+enum class SensorLineKind { Fix, Sample, Other };
+SensorLineKind ClassifySensorLine(const char* line, int length);
+
 // The sensor data of the open recording. Appended on the player's worker,
 // read and emptied on the UI thread: every access takes the lock, and
 // readers take a snapshot (a copy of the vectors), so they always see whole

@@ -49,28 +49,9 @@ std::string xmlText(std::string_view s)
 
 } // namespace
 
-void RecordingSensors::addLine(const char* text, int size, int64_t positionMs)
-{
-    if (size >= 7 && text[0] == 'G' && std::string_view(text + 2, 5) == "GPRMC") {
-        TimedFix timed{positionMs, false, CGPSData()};
-        timed.complete = timed.fix.Parse(std::string_view(text, static_cast<size_t>(size)));
-        fixes.push_back(timed);
-    } else if (size >= 4 && text[0] == 'M') {
-        const auto* b = reinterpret_cast<const unsigned char*>(text);
-        samples.push_back({positionMs, CGSensorData(b[1], b[2], b[3])});
-    }
-}
-
 std::string FixUtcText(const CGPSData& fix)
 {
-    std::tm t{};
-    t.tm_year = (fix.m_year + 30) % 100 + 70;
-    t.tm_mon = fix.m_month - 1;
-    t.tm_mday = fix.m_day;
-    t.tm_hour = fix.m_hour - kCameraUtcOffsetHours;
-    t.tm_min = fix.m_minute;
-    t.tm_sec = fix.m_second;
-    const time_t seconds = timegm(&t);
+    const time_t seconds = static_cast<time_t>(FixUtcSeconds(fix));
     std::tm utc{};
     char text[32] = "";
     if (gmtime_r(&seconds, &utc))

@@ -4,37 +4,12 @@
 // track as GPX 1.1 or CSV, the G-sensor series as CSV. The command line and
 // the window both write through these, so their files are the same.
 
-#include "sensors/SensorRecords.h"
+#include "sensors/RecordingSensors.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct TimedFix {
-    int64_t positionMs = 0;
-    bool complete = false; // the sentence reached its date field
-    CGPSData fix;
-};
-
-struct TimedSample {
-    int64_t positionMs = 0;
-    CGSensorData sample;
-};
-
-// Every fix and every sample of a recording, unthinned, in file order
-// (unlike CTextData, which keeps one sample a second for the graph).
-struct RecordingSensors {
-    std::vector<TimedFix> fixes;
-    std::vector<TimedSample> samples;
-
-    // Takes one text line with its play position; other lines are ignored.
-    void addLine(const char* text, int size, int64_t positionMs);
-};
-
-// The camera's clock, in its file names and GPS hours, runs this far ahead
-// of UTC.
-constexpr int kCameraUtcOffsetHours = 9;
 
 // The fix's time in UTC, ISO 8601 ("2024-05-12T00:30:12Z"); the stored hour
 // is UTC + 9. Empty when the fields make no date.
