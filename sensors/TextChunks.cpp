@@ -38,11 +38,12 @@ bool ForEachTextLine(const std::string& path, std::string& error, const TextLine
         }
         if (!whole)
             break; // unreadable, or cut off by the end of the file
-        if (id[2] == 'd' && id[3] == 'c' && id[0] == '0' && id[1] == '0') {
+        const ChunkClass chunk = classifyChunk(id);
+        if (chunk.kind == ChunkKind::Video && !chunk.rear) {
             // An empty chunk marks a dropped frame and holds no picture.
             if (size > 0)
                 ++frontFrames;
-        } else if (id[2] == 't' && id[3] == 'x') {
+        } else if (chunk.kind == ChunkKind::Text) {
             const uint32_t n = std::min(size, kMaxText);
             if (!reader.readAt(pos + 8, text.data(), n))
                 break;

@@ -93,6 +93,10 @@ TEST_F(CliJson, EveryCommandPrintsOneJsonValue)
         {{"export", rec, "--from", "0", "--to", "900", "--camera", "front", "--out",
           (dir / "clip.mkv").string(), "--json"},
          json::value_t::object},
+        {{"trips", root, "--json"}, json::value_t::array},
+        {{"trips", root, "--folder", "all", "--json"}, json::value_t::array},
+        {{"events", rec, "--json"}, json::value_t::object},
+        {{"events", root, "--threshold", "1", "--json"}, json::value_t::object},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -141,6 +145,12 @@ TEST_F(CliJson, BadInputLeavesStandardOutputParseableOrEmpty)
         {"export", recording(), "--from", "x", "--to", "500", "--out", "y.mp4", "--json"},
         {"export", recording(), "--from", "0", "--to", "500", "--out", missing + "/z.mp4",
          "--json"},
+        {"trips", noCard, "--json"},
+        {"trips", root, "--folder", "NOPE", "--json"},
+        {"events", junk, "--json"},
+        {"events", missing, "--json"},
+        {"events", dir.string(), "--json"},
+        {"events", recording(), "--threshold", "x", "--json"},
         {"nosuch", "--json"},
     };
     for (const auto& args : cases) {

@@ -105,28 +105,17 @@ int runConfig(const std::vector<std::string>& args)
 {
     std::string root;
     bool json = false;
-    int roots = 0;
     std::vector<ConfigChange> changes;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--set") {
+    const bool ok =
+        operandAndOptions(args, root, json, [&](const std::string& name, const std::string& value) {
             ConfigChange change;
-            if (!optionValue(args, i, value) || !parseAssignment(value, change)) {
-                std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
-                return kExitBadInput;
-            }
+            if (name != "--set" || !parseAssignment(value, change))
+                return false;
             changes.push_back(change);
-        } else {
-            root = args[i];
-            ++roots;
-        }
-    }
-    if (roots != 1 || root.empty()) {
-        std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
-        return kExitBadInput;
-    }
+            return true;
+        });
+    if (!ok)
+        return usageError(kUsage);
 
     const std::string path = ConfigFilePath(CardRootOfEntry(root));
     std::string bytes;

@@ -1,8 +1,9 @@
 // trailview-cli gps: every RMC fix of a recording, read from its text chunks.
 
+#include "sensors/RecordingSensors.h"
 #include "sensors/TrackWriters.h"
 #include "tools/cli/CliCommand.h"
-#include "tools/cli/TextChunks.h"
+#include "tools/cli/CliText.h"
 
 #include <cstdio>
 #include <string>
@@ -31,16 +32,12 @@ int runGps(const std::vector<std::string>& args)
 {
     std::string path;
     std::string format;
-    if (!fileAndFormat(args, {"csv", "gpx", "json"}, path, format)) {
-        std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
-        return kExitBadInput;
-    }
+    if (!fileAndFormat(args, {"csv", "gpx", "json"}, path, format))
+        return usageError(kUsage);
 
     RecordingSensors track;
     std::string error;
-    const bool ok = forEachTextLine(path, error, [&](const char* text, int size, int64_t ms) {
-        track.addLine(text, size, ms);
-    });
+    const bool ok = ReadRecordingSensors(path, track, error);
     if (!ok) {
         std::fprintf(stderr, "trailview-cli: %s\n", error.c_str());
         return kExitBadInput;

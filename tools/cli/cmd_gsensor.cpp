@@ -1,8 +1,9 @@
 // trailview-cli gsensor: every G-sensor sample of a recording, unthinned.
 
+#include "sensors/RecordingSensors.h"
 #include "sensors/TrackWriters.h"
 #include "tools/cli/CliCommand.h"
-#include "tools/cli/TextChunks.h"
+#include "tools/cli/CliText.h"
 
 #include <cstdio>
 #include <string>
@@ -16,16 +17,12 @@ int runGsensor(const std::vector<std::string>& args)
 {
     std::string path;
     std::string format;
-    if (!fileAndFormat(args, {"csv", "json"}, path, format)) {
-        std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
-        return kExitBadInput;
-    }
+    if (!fileAndFormat(args, {"csv", "json"}, path, format))
+        return usageError(kUsage);
 
     RecordingSensors track;
     std::string error;
-    const bool ok = forEachTextLine(path, error, [&](const char* text, int size, int64_t ms) {
-        track.addLine(text, size, ms);
-    });
+    const bool ok = ReadRecordingSensors(path, track, error);
     const std::vector<TimedSample>& samples = track.samples;
     if (!ok) {
         std::fprintf(stderr, "trailview-cli: %s\n", error.c_str());

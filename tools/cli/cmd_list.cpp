@@ -13,40 +13,13 @@ namespace
 
 const char* const kUsage = "list CARD_ROOT [--folder DRIVING|EVENT|PARKING|USER|all] [--json]";
 
-bool knownFolder(const std::string& folder)
-{
-    if (folder == "all")
-        return true;
-    for (const char* name : kRecordingFolders) {
-        if (folder == name)
-            return true;
-    }
-    return false;
-}
-
 int runList(const std::vector<std::string>& args)
 {
     std::string root;
     std::string folder = "DRIVING";
     bool json = false;
-    int roots = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--folder") {
-            if (!optionValue(args, i, folder) || !knownFolder(folder)) {
-                std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
-                return kExitBadInput;
-            }
-        } else {
-            root = args[i];
-            ++roots;
-        }
-    }
-    if (roots != 1 || root.empty()) {
-        std::fprintf(stderr, "usage: trailview-cli %s\n", kUsage);
-        return kExitBadInput;
-    }
+    if (!cardAndFolder(args, root, folder, json))
+        return usageError(kUsage);
 
     const std::string cardRoot = CardRootOfEntry(root);
     const FolderListing listing =
