@@ -56,6 +56,12 @@ for program in trailview trailview-cli; do
   fi
 done
 
+# The manual describes every command the program offers.
+for command in $(sed -n 's/^  trailview-cli \([a-z]*\) .*/\1/p' "$scratch/trailview-cli.out"); do
+  zcat "$root/usr/share/man/man1/trailview-cli.1.gz" | grep -q "^\.BI \"$command " ||
+    fail "trailview-cli(1) does not describe the command $command"
+done
+
 # The program, its package and its manual carry the one version.
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$root/usr/bin/trailview" --version)" = "trailview $version" ] ||
