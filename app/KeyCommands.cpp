@@ -29,6 +29,8 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::ExportClip;
     case 'C':
         return KeyCommand::CaptionedCapture;
+    case 'G':
+        return KeyCommand::TrackMenu;
     default:
         return KeyCommand::None;
     }

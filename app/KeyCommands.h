@@ -17,6 +17,7 @@ enum class KeyCommand {
     Settings,          // F3
     ExportClip,        // E
     CaptionedCapture,  // C
+    TrackMenu,         // G
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

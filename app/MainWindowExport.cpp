@@ -1,8 +1,16 @@
-// The main window's export commands: a clip of the open recording.
+// The main window's export commands: a clip of the open recording, and a
+// row's sensor data as GPX or CSV.
 
 #include "app/ExportClipDialog.h"
+#include "app/SavePath.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "media/MediaPlayer.h"
+#include "media/PendingFile.h"
+#include "sensors/RecordingSensors.h"
+#include "sensors/TrackWriters.h"
+
+#include <QMenu>
+#include <QTreeWidget>
 
 void CZivezoRidaraDlg::OnExportClip()
 {
@@ -29,4 +37,64 @@ void CZivezoRidaraDlg::OnExportClip()
 
     if (state == kStatePlaying)
         OnPlay();
+}
+
+void CZivezoRidaraDlg::setUpTrackMenu()
+{
+    m_listFilename->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listFilename, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = m_listFilename->itemAt(at))
+            ShowTrackMenu(m_listFilename->indexOfTopLevelItem(item),
+                          m_listFilename->viewport()->mapToGlobal(at));
+    });
+}
+
+void CZivezoRidaraDlg::ShowTrackMenu(int row, const QPoint& globalPos)
+{
+    if (rowPath(row).empty())
+        return;
+    QMenu menu(this);
+    const struct {
+        TextId text;
+        TrackFile file;
+    } items[] = {
+        {TextId::ExportTrackGpx, TrackFile::GpsGpx},
+        {TextId::ExportTrackCsv, TrackFile::GpsCsv},
+        {TextId::ExportGsensorCsv, TrackFile::GsensorCsv},
+    };
+    for (const auto& item : items)
+        menu.addAction(text(item.text), this,
+                       [this, row, file = item.file] { OnExportTrack(row, file); });
+    menu.exec(globalPos);
+}
+
+void CZivezoRidaraDlg::OnExportTrack(int row, TrackFile file)
+{
+    const std::string path = rowPath(row);
+    if (path.empty())
+        return;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string stem = name.substr(0, name.rfind('.'));
+    const std::string suggested = file == TrackFile::GpsGpx   ? stem + ".gpx"
+                                  : file == TrackFile::GpsCsv ? stem + "_gps.csv"
+                                                              : stem + "_gsensor.csv";
+    const QString filter =
+        file == TrackFile::GpsGpx ? QStringLiteral("GPX (*.gpx)") : QStringLiteral("CSV (*.csv)");
+    const std::string chosen = hooks.chooseExportFile ? hooks.chooseExportFile(this, suggested)
+                                                      : AskSavePath(this, suggested, filter);
+    if (chosen.empty())
+        return;
+    RecordingSensors sensors;
+    std::string error;
+    bool ok = ReadRecordingSensors(path, sensors, error);
+    if (ok) {
+        const std::string content = file == TrackFile::GpsGpx   ? GpsGpx(sensors.fixes, path)
+                                    : file == TrackFile::GpsCsv ? GpsCsv(sensors.fixes)
+                                                                : GsensorCsv(sensors.samples);
+        ok = WriteFileWhole(chosen, content, error);
+    }
+    if (!ok)
+        message(QString::fromStdString(
+                    FormatResourceString(m_language, TextId::ExportFailed, error.c_str())),
+                windowTitle(), QMessageBox::Ok);
 }

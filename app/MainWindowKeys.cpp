@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTreeWidget>
 
 namespace
 {
@@ -159,6 +160,13 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
         break;
     case KeyCommand::CaptionedCapture:
         OnCaptionedCapture();
+        break;
+    case KeyCommand::TrackMenu:
+        if (QTreeWidgetItem* item = m_listFilename->currentItem()) {
+            const QRect at = m_listFilename->visualItemRect(item);
+            ShowTrackMenu(m_listFilename->indexOfTopLevelItem(item),
+                          m_listFilename->viewport()->mapToGlobal(at.bottomLeft()));
+        }
         break;
     case KeyCommand::None:
         break;

@@ -370,6 +370,7 @@ void CZivezoRidaraDlg::setUpListBehaviour()
     m_listFilename->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listFilename->setAllColumnsShowFocus(true);
     m_listFilename->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpTrackMenu();
 }
 
 void CZivezoRidaraDlg::setUpListPalette()

@@ -76,6 +76,9 @@ struct MainWindowOptions {
     Language language = Language::English;
 };
 
+// What a row's track export writes.
+enum class TrackFile { GpsGpx, GpsCsv, GsensorCsv };
+
 // The viewer's only main window: frameless, 975 x 635 in the normal mode,
 // with the picture panes, the recordings list, the G-sensor graph, the map,
 // the labels and all playback controls. It owns the media player and drives
@@ -178,6 +181,12 @@ public slots:
     void OnSetting();
     // Clip export of the open recording (MainWindowExport.cpp).
     void OnExportClip();
+    // A row's GPS track (GPX 1.1 or CSV) or G-sensor series (CSV), written
+    // as trailview-cli gps and gsensor write them.
+    void OnExportTrack(int row, TrackFile file);
+    // The row's export menu at a point of the screen (right click, or G
+    // on the selected row).
+    void ShowTrackMenu(int row, const QPoint& globalPos);
 
     // One key-down, by its virtual-key code (MainWindowKeys.cpp).
     void OnKeyDown(int virtualKey);
@@ -214,6 +223,7 @@ private:
     void startPlayer();
     void setUpListColumns();
     void setUpListBehaviour();
+    void setUpTrackMenu();
     void setUpListPalette();
     void setUpListStyleSheet();
     void setUpSliderRanges();
