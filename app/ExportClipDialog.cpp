@@ -96,6 +96,7 @@ ExportClipDialog::ExportClipDialog(ExportClipSetup setup, QWidget* parent)
     layout->addWidget(m_status);
     layout->addLayout(buttons);
     m_export->setDefault(true);
+    setMinimumWidth(420);
 }
 
 ExportClipDialog::~ExportClipDialog()
@@ -178,6 +179,7 @@ void ExportClipDialog::onDone(ClipResult result)
         m_worker.join();
     m_result = std::move(result);
     setRunning(false);
+    m_cancel->setText(text(m_result.ok ? TextId::Close : TextId::Cancel));
     if (m_result.ok) {
         QString files;
         for (const std::string& f : m_result.files)
@@ -193,6 +195,8 @@ void ExportClipDialog::onDone(ClipResult result)
         m_status->setText(QString::fromStdString(
             FormatResourceString(m_setup.language, TextId::ExportFailed, m_result.error.c_str())));
     }
+    // The message may run to several lines (one per file written).
+    adjustSize();
     emit finished(m_result.ok);
 }
 

@@ -115,6 +115,7 @@ constexpr Entry kStrings[] = {
     {TextId::ExportGsensorCsv, {"G-센서 내보내기 (CSV)...", "Export G-sensor (CSV)..."}},
     {TextId::CapturePictures, {"화면 저장...", "Save pictures..."}},
     {TextId::CaptureCaptioned, {"설명을 넣은 화면 저장 (C)...", "Save captioned picture (C)..."}},
+    {TextId::Close, {"닫기", "Close"}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -80,6 +80,7 @@ enum class TextId : int {
     ExportGsensorCsv = 950,
     CapturePictures = 952,
     CaptureCaptioned = 954,
+    Close = 956,
     // Drive selection dialog.
     SelectDrive = 403,
     SelectDriveHint = 429,
