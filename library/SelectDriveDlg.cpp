@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,11 +37,22 @@ CSelectDriveDlg::CSelectDriveDlg(QWidget* parent, Language language,
     m_okButton = new QPushButton(text(language, TextId::Ok), this);
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &CSelectDriveDlg::accept);
+    m_folderButton = new QPushButton(text(language, TextId::ChooseFolder), this);
+    m_folderButton->setObjectName("folderButton");
+    chooseFolder = [](QWidget* owner) {
+        return QFileDialog::getExistingDirectory(owner);
+    };
+    connect(m_folderButton, &QPushButton::clicked, this, [this] {
+        const QString folder = chooseFolder ? chooseFolder(this) : QString();
+        if (!folder.isEmpty())
+            takeFolder(folder);
+    });
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_titleLabel, 0, 0);
     layout->addWidget(m_driveBox, 0, 1);
     layout->addWidget(m_hintLabel, 1, 0, 1, 2);
+    layout->addWidget(m_folderButton, 2, 0, Qt::AlignLeft);
     layout->addWidget(m_okButton, 2, 1, Qt::AlignRight);
 
     // FindRemovableVolumes sorts by mount point, so the first entry is the lowest.
@@ -50,8 +62,11 @@ CSelectDriveDlg::CSelectDriveDlg(QWidget* parent, Language language,
             root += '/';
         m_driveBox->addItem(QFile::decodeName(QByteArray::fromStdString(DriveEntryOfRoot(root))));
     }
+    // Nothing to offer is said in one line, not by a dialog that never shows.
     if (m_driveBox->count() > 0)
         m_driveBox->setCurrentIndex(0);
+    else
+        m_hintLabel->setText(text(language, TextId::NoVolumeMounted));
 }
 
 int CSelectDriveDlg::entryCount() const
@@ -59,19 +74,19 @@ int CSelectDriveDlg::entryCount() const
     return m_driveBox->count();
 }
 
-int CSelectDriveDlg::exec()
-{
-    if (m_driveBox->count() == 0) {
-        setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    return QDialog::exec();
-}
-
 void CSelectDriveDlg::accept()
 {
     m_strSelected = m_driveBox->currentText();
     QDialog::accept();
+}
+
+void CSelectDriveDlg::takeFolder(const QString& folder)
+{
+    QString root = folder;
+    if (!root.endsWith('/'))
+        root += '/';
+    m_driveBox->setEditText(root);
+    accept();
 }
 
 bool RunSelectDriveDialog(QWidget* owner, Language language, QString& entry)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -21,14 +22,20 @@ public:
                     const std::string& mountInfoPath = "/proc/self/mountinfo",
                     const std::string& sysClassBlock = "/sys/class/block");
 
-    // Ends as cancelled at once, without showing, when no volume is offered.
-    int exec() override;
     void accept() override;
+
+    // The desktop's folder chooser behind "Folder..."; tests replace it.
+    // Returns the chosen folder, empty when cancelled.
+    std::function<QString(QWidget* owner)> chooseFolder;
+    // Takes a folder (a card copied to a disk) as the choice and ends with OK.
+    void takeFolder(const QString& folder);
 
     // The box's text, taken over when the dialog ends with OK.
     QString m_strSelected;
 
     QComboBox* driveBox() const { return m_driveBox; }
+    QLabel* hintLabel() const { return m_hintLabel; }
+    QPushButton* folderButton() const { return m_folderButton; }
     int entryCount() const;
 
 private:
@@ -36,6 +43,7 @@ private:
     QLabel* m_titleLabel = nullptr;
     QLabel* m_hintLabel = nullptr;
     QPushButton* m_okButton = nullptr;
+    QPushButton* m_folderButton = nullptr;
 };
 
 // Runs the dialog on the system's tables; true with the chosen entry on OK.

@@ -116,6 +116,12 @@ constexpr Entry kStrings[] = {
     {TextId::CapturePictures, {"화면 저장...", "Save pictures..."}},
     {TextId::CaptureCaptioned, {"설명을 넣은 화면 저장 (C)...", "Save captioned picture (C)..."}},
     {TextId::Close, {"닫기", "Close"}},
+    {TextId::NoVolumeMounted,
+     {"연결된 이동식 드라이브가 없습니다.", "No removable drive is mounted."}},
+    {TextId::ChooseFolder, {"폴더...", "Folder..."}},
+    {TextId::CardRemoved,
+     {"SD 카드가 분리되어 재생을 멈췄습니다.", "The SD card was removed; playback stopped."}},
+    {TextId::CardOffered, {"SD 카드 열기: %s", "Open SD card: %s"}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -96,6 +96,11 @@ enum class TextId : int {
     FormatNoBackup = 902,
     FormatNoRestore = 904,
     ConfigWriteFailed = 906,
+    // Cards that come and go, and cards copied to a disk.
+    NoVolumeMounted = 1000,
+    ChooseFolder = 1002,
+    CardRemoved = 1004,
+    CardOffered = 1006,
 };
 
 // The text in the language, formatted with the arguments ("%%" in the table

@@ -6,6 +6,9 @@
 #include "tests/support/fake_mounts.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -82,13 +85,27 @@ TEST(DriveSelection, DialogListsEntriesAndTakesTypedText)
     EXPECT_EQ(typed.m_strSelected, "/home/user/card-copy");
 }
 
-TEST(DriveSelection, NoRemovableVolumeEndsCancelledWithoutShowing)
+TEST(DriveSelection, NoRemovableVolumeShowsAndTakesAFolder)
 {
     ensureTestApp();
     const FakeSystem s = makeFakeSystem("fake-sys-none");
     std::ofstream(s.mountInfo) << "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n";
     CSelectDriveDlg dialog(nullptr, Language::English, s.mountInfo.string(), s.classBlock.string());
-    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(dialog.m_strSelected.isEmpty());
+    EXPECT_EQ(dialog.entryCount(), 0);
+    EXPECT_EQ(dialog.hintLabel()->text(), "No removable drive is mounted.");
+    // The dialog shows; "Folder..." picks a card copied to a disk and ends it.
+    int chooserRuns = 0;
+    dialog.chooseFolder = [&](QWidget*) {
+        ++chooserRuns;
+        return chooserRuns == 1 ? QString() : QString("/home/user/card copy");
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.folderButton()->click(); // cancelled: still open
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.folderButton()->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(chooserRuns, 2);
+    EXPECT_EQ(dialog.m_strSelected, "/home/user/card copy/");
 }
