@@ -23,6 +23,16 @@ void CZivezoRidaraApp::PrepareProcess()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+namespace
+{
+// Qt's own options are single-dash and most take a value ("-platform
+// offscreen"); that value is not a path to open.
+bool takesQtValue(const QString& previous)
+{
+    return previous.startsWith('-') && !previous.startsWith("--") && previous != "-h";
+}
+} // namespace
+
 bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& parsed,
                                       QString& error)
 {
@@ -44,6 +54,8 @@ bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& p
             parsed.help = true;
         } else if (argument == "--version") {
             parsed.version = true;
+        } else if (!argument.startsWith('-') && !takesQtValue(arguments[i - 1])) {
+            parsed.openPath = argument;
         }
     }
     return true;
@@ -51,7 +63,7 @@ bool CZivezoRidaraApp::ParseArguments(const QStringList& arguments, Arguments& p
 
 QString CZivezoRidaraApp::Usage()
 {
-    return "usage: trailview [--card DIR] [--verbose]\n"
+    return "usage: trailview [--card DIR] [--verbose] [FILE.AVI | CARD_DIR]\n"
            "  --card DIR  open the folder DIR as the card and list its DRIVING recordings\n"
            "  --verbose   print diagnostics on standard error (also TRAILVIEW_LOG=error|"
            "warning|info|debug)\n"
@@ -64,7 +76,7 @@ Language CZivezoRidaraApp::UserLanguage()
     return LanguageOfLocaleName(QLocale().name().toStdString());
 }
 
-int CZivezoRidaraApp::Run(const QString& cardDir)
+int CZivezoRidaraApp::Run(const QString& cardDir, const QString& openPath)
 {
     MainWindowOptions options;
     options.language = UserLanguage();
@@ -77,6 +89,8 @@ int CZivezoRidaraApp::Run(const QString& cardDir)
             root += '/';
         window.OpenCard(QFile::decodeName(
             QByteArray::fromStdString(DriveEntryOfRoot(QFile::encodeName(root).toStdString()))));
+    } else if (!openPath.isEmpty()) {
+        window.OpenPath(QFile::encodeName(QDir(openPath).absolutePath()).toStdString());
     }
     return exec();
 }

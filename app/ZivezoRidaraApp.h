@@ -14,8 +14,9 @@ public:
     CZivezoRidaraApp(int& argc, char** argv);
 
     // Shows the main window, on cardDir as the chosen card when it is given,
-    // and runs it. Returns the process's exit status.
-    int Run(const QString& cardDir = {});
+    // or on openPath (a recording or a card folder), and runs it. Returns the
+    // process's exit status.
+    int Run(const QString& cardDir = {}, const QString& openPath = {});
 
     // The language of the viewer's texts, from the user's locale. Run reads
     // it once and hands it to the main window, which hands it on.
@@ -29,6 +30,7 @@ public:
     // What the viewer's own options ask for.
     struct Arguments {
         QString cardDir;      // --card DIR; empty without
+        QString openPath;     // a recording or a card folder named alone
         bool verbose = false; // --verbose: diagnostics on standard error
         bool help = false;    // --help: print Usage() and stop
         bool version = false; // --version: print the version and stop

@@ -76,6 +76,7 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     setAutoFillBackground(false);
     createControls(options.withMapView);
     InitControls();
+    setAcceptDrops(true);
     LayoutForMode(ViewMode::Normal);
     SizeToBackground();
     setUpSkin();

@@ -110,6 +110,10 @@ public:
     // Takes entry as the chosen card (as if picked in the drive dialog) and
     // lists DRIVING.
     void OpenCard(const QString& entry);
+    // Opens what the user hands over (command line, drop): a card folder
+    // (or one of its recording folders) is listed; a recording plays with
+    // its folder listed. False, with a message, for anything else.
+    bool OpenPath(const std::string& path);
 
     // Position refresh.
     void UpdatePosition();
@@ -195,6 +199,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct SkinButton {

@@ -33,5 +33,5 @@ int main(int argc, char** argv)
     preferXcbOnWayland();
     CZivezoRidaraApp::PrepareProcess();
     CZivezoRidaraApp app(argc, argv);
-    return app.Run(parsed.cardDir);
+    return app.Run(parsed.cardDir, parsed.openPath);
 }

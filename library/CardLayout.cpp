@@ -58,6 +58,14 @@ bool IsRecordingFolder(std::string_view name)
     return false;
 }
 
+bool HasCardLayout(const std::string& root)
+{
+    struct stat st {
+    };
+    const std::string driving = FolderPath(root, kRecordingFolders[0]);
+    return ::stat(driving.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool InEventFolder(std::string_view path)
 {
     const size_t slash = path.rfind('/');

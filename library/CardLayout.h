@@ -14,6 +14,9 @@ inline constexpr std::array<const char*, 4> kRecordingFolders = {"DRIVING", "EVE
                                                                  "USER"};
 // True for one of the four recording folder names, exactly as written.
 bool IsRecordingFolder(std::string_view name);
+// True when root (ending in "/") holds the DRIVING folder, as every card does.
+bool HasCardLayout(const std::string& root);
+
 // True when the recording at path lies directly in an "EVENT" folder: the
 // camera saved it whole because something happened.
 bool InEventFolder(std::string_view path);

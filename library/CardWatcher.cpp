@@ -7,24 +7,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-bool isDirectory(const std::string& path)
-{
-    struct stat st {
-    };
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool hasCardLayout(const std::string& root)
-{
-    return isDirectory(FolderPath(root, kRecordingFolders[0]));
-}
-
 std::string withSlash(std::string path)
 {
     if (path.empty() || path.back() != '/')
@@ -88,7 +75,7 @@ void CardWatcher::check()
             // with it; a card folder that vanished (or a dead device that
             // fails every stat) is gone as well.
             const bool unmounted = m_cardMount.size() > 1 && !contains(points, m_cardMount);
-            if (unmounted || !hasCardLayout(m_card)) {
+            if (unmounted || !HasCardLayout(m_card)) {
                 gone = m_card;
                 m_card.clear();
                 m_cardMount.clear();
@@ -98,7 +85,7 @@ void CardWatcher::check()
         for (const RemovableVolume& v : volumes) {
             const std::string root = withSlash(v.mountPoint);
             now.insert(root);
-            if (m_card.empty() && gone.empty() && !m_seenVolumes.count(root) && hasCardLayout(root))
+            if (m_card.empty() && gone.empty() && !m_seenVolumes.count(root) && HasCardLayout(root))
                 offers.push_back(root);
         }
         m_seenVolumes = std::move(now);

@@ -503,6 +503,50 @@ TEST_F(Window, MissingDrivingForgetsTheCard)
         QString::fromUtf8("경로에 블랙박스 정보가 없습니다.\n확인 후 다시 한번 시도해 주세요."));
 }
 
+// What a user hands over on the command line or by a drop: a card, one of its
+// folders, a recording on the card, a recording copied anywhere.
+TEST_F(Window, OpensACardFolderOrARecordingHandedOver)
+{
+    const fs::path card = m_dir / "card";
+    makeCard(card);
+    const fs::path loose = m_dir / "copied";
+    fs::create_directories(loose);
+    fs::copy_file(card / "EVENT" / "EVENT_20240512_093100_F.AVI",
+                  loose / "EVENT_20240512_093100_F.AVI");
+    fs::copy_file(card / "USER" / "USER_20240512_093320_D.AVI",
+                  loose / "USER_20240512_093320_D.AVI");
+    open();
+
+    EXPECT_TRUE(window->OpenPath(card.string() + "/"));
+    EXPECT_TRUE(window->m_strFolder.endsWith("card/DRIVING"));
+    EXPECT_EQ(window->rowCount(), 2);
+    EXPECT_TRUE(player->opened.empty());
+
+    EXPECT_TRUE(window->OpenPath((card / "PARKING").string()));
+    EXPECT_TRUE(window->m_strFolder.endsWith("card/PARKING"));
+
+    const std::string onCard = (card / "DRIVING" / "REC_20240512_093012_F.AVI").string();
+    EXPECT_TRUE(window->OpenPath(onCard));
+    EXPECT_TRUE(window->m_strFolder.endsWith("card/DRIVING"));
+    EXPECT_EQ(window->m_currentRow, 1);
+    ASSERT_FALSE(player->opened.empty());
+    EXPECT_EQ(player->opened.back(), onCard);
+
+    const std::string copied = (loose / "EVENT_20240512_093100_F.AVI").string();
+    EXPECT_TRUE(window->OpenPath(copied));
+    EXPECT_EQ(window->m_strFolder.toStdString(), loose.string());
+    EXPECT_EQ(window->rowCount(), 2);
+    EXPECT_EQ(player->opened.back(), copied);
+    EXPECT_TRUE(messages.empty());
+
+    // Neither a card nor a recording: one message, nothing opened.
+    const size_t opens = player->opened.size();
+    EXPECT_FALSE(window->OpenPath((card / "DRIVING" / "notes.txt").string()));
+    EXPECT_FALSE(window->OpenPath(loose.string()));
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(player->opened.size(), opens);
+}
+
 TEST_F(Window, DestroyingTheWindowStopsThePlayer)
 {
     FakePlayer fake;
@@ -528,6 +572,7 @@ TEST(CommandLine, CardAndVerboseOptions)
         bool verbose;
         bool help = false;
         bool version = false;
+        QString open = {};
     } cases[] = {
         {{"trailview"}, true, "", false},
         {{"trailview", "--card", "/media/u/CARD"}, true, "/media/u/CARD", false},
@@ -538,6 +583,16 @@ TEST(CommandLine, CardAndVerboseOptions)
         {{"trailview", "--help"}, true, "", false, true},
         {{"trailview", "-h", "--card", "x"}, true, "x", false, true},
         {{"trailview", "--version"}, true, "", false, false, true},
+        {{"trailview", "REC.AVI"}, true, "", false, false, false, "REC.AVI"},
+        {{"trailview", "--verbose", "/media/u/CARD"},
+         true,
+         "",
+         true,
+         false,
+         false,
+         "/media/u/CARD"},
+        {{"trailview", "-platform", "offscreen", "x.avi"}, true, "", false, false, false, "x.avi"},
+        {{"trailview", "-style", "fusion"}, true, "", false},
     };
     for (const Case& c : cases) {
         CZivezoRidaraApp::Arguments parsed;
@@ -548,6 +603,7 @@ TEST(CommandLine, CardAndVerboseOptions)
         EXPECT_EQ(parsed.verbose, c.verbose);
         EXPECT_EQ(parsed.help, c.help);
         EXPECT_EQ(parsed.version, c.version);
+        EXPECT_EQ(parsed.openPath, c.open);
         EXPECT_EQ(error.isEmpty(), c.ok);
     }
 }
