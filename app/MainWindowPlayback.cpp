@@ -4,6 +4,7 @@
 #include "app/ZivezoRidaraDlg.h"
 #include "media/AviExtractor.h"
 #include "media/MediaPlayer.h"
+#include "media/WaveBox.h"
 #include "sensors/GraphStatic.h"
 #include "sensors/MapView.h"
 #include "ui/BitmapSlider.h"
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTreeWidget>
-#include <cmath>
 
 namespace
 {
@@ -38,17 +38,12 @@ bool isStopped(int state)
 
 uint32_t CZivezoRidaraDlg::OutputVolumeFor(int position)
 {
-    if (position <= 0)
-        return 0;
-    double w = std::trunc(position * 655.35);
-    if (w > 0xFFFF)
-        w = 0xFFFF;
-    const uint32_t half = static_cast<uint32_t>(w);
-    return half | (half << 16);
+    return WaveVolumeForLevel(position);
 }
 
 void CZivezoRidaraDlg::applyOutputVolume(int position)
 {
+    m_player->SetVolume(position);
     if (hooks.setOutputVolume)
         hooks.setOutputVolume(OutputVolumeFor(position));
 }

@@ -7,7 +7,6 @@
 #include "library/SelectDriveDlg.h"
 #include "media/ESVMediaPlayer.h"
 #include "media/MediaPlayer.h"
-#include "media/WaveBox.h"
 #include "res/ControlTooltips.h"
 #include "res/SkinBitmap.h"
 #include "res/StringTable.h"
@@ -25,19 +24,6 @@
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWindow>
-
-namespace
-{
-
-// The real player's sound output takes the volume; other players have none.
-void SetPlayerOutputVolume(VMediaPlayer* player, uint32_t leftRight)
-{
-    if (auto* real = dynamic_cast<CESVMediaPlayer*>(player))
-        if (VAudio* audio = real->audioOutput())
-            audio->setVolume(leftRight);
-}
-
-} // namespace
 
 CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -61,9 +47,6 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     };
     hooks.chooseDrive = [this](QWidget* owner, QString& entry) {
         return RunSelectDriveDialog(owner, m_language, entry);
-    };
-    hooks.setOutputVolume = [this](uint32_t leftRight) {
-        SetPlayerOutputVolume(m_player, leftRight);
     };
 
     m_positionTimer.setInterval(100);
@@ -312,7 +295,6 @@ void CZivezoRidaraDlg::startPlayer()
     m_player->Init(m_frontPane, m_rearPane);
     m_playerStarted = true;
     m_player->SetTextCallback(this, &CZivezoRidaraDlg::textLineCallback);
-    m_player->SetVolume(50);
 
     m_viewMode = ViewMode::Normal;
     m_places = {};

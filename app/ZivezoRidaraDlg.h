@@ -46,8 +46,8 @@ struct MainWindowHooks {
         messageBox;
     // The drive selection dialog; true with the chosen entry on OK.
     std::function<bool(QWidget* owner, QString& entry)> chooseDrive;
-    // The sound output's volume as the system's wave volume (low 16 bits
-    // left, high 16 bits right).
+    // Told each volume the window gives the player, as the system's wave
+    // volume (low 16 bits left, high 16 bits right). Unset: nobody listens.
     std::function<void(uint32_t leftRight)> setOutputVolume;
     // The capture's save dialog; the chosen path (local encoding), empty when
     // cancelled. Unset: Qt's save dialog.

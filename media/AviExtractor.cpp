@@ -47,11 +47,6 @@ bool printableId(const uint8_t* id)
     return true;
 }
 
-bool isVideoChunk(const uint8_t* id)
-{
-    return classifyChunk(id).kind == ChunkKind::Video;
-}
-
 } // namespace
 
 ChunkClass classifyChunk(const void* id)
@@ -374,16 +369,23 @@ namespace
 struct IndexTable {
     int frameCount[2] = {0, 0};
     std::vector<uint32_t> offsets;
+    int64_t soundBytes = 0;
+    std::vector<int64_t> soundBytesBefore;
+    std::vector<int32_t> rearFramesBefore;
 };
 
-// Adds one video chunk found at an absolute offset; false when the offset
-// cannot be represented (bit 31 is the table's mark). Empty chunks are the
-// dropped-frame markers some writers use to keep time; they hold no picture.
-bool addVideoChunk(IndexTable& t, const uint8_t* id, int64_t offset, uint32_t size)
+// Counts one chunk of the data list found at an absolute offset; false when
+// a front frame's offset cannot be represented (bit 31 is the table's mark).
+// Empty video chunks are the dropped-frame markers some writers use to keep
+// time; they hold no picture.
+bool addChunk(IndexTable& t, const uint8_t* id, int64_t offset, uint32_t size)
 {
-    if (size == 0)
+    const ChunkClass chunk = classifyChunk(id);
+    if (chunk.kind == ChunkKind::Audio)
+        t.soundBytes += size;
+    if (chunk.kind != ChunkKind::Video || size == 0)
         return true;
-    if (classifyChunk(id).rear) {
+    if (chunk.rear) {
         ++t.frameCount[1];
         return true;
     }
@@ -391,6 +393,8 @@ bool addVideoChunk(IndexTable& t, const uint8_t* id, int64_t offset, uint32_t si
         return false;
     ++t.frameCount[0];
     t.offsets.push_back(static_cast<uint32_t>(offset) | kOffsetMark);
+    t.soundBytesBefore.push_back(t.soundBytes);
+    t.rearFramesBefore.push_back(t.frameCount[1]);
     return true;
 }
 
@@ -442,7 +446,7 @@ bool readIndexChunk(CAVIExtractor& reader, IndexTable& table)
             if (chunk < reader.dataStart() || chunk + 8 > reader.dataEnd())
                 return false;
             covered = std::max(covered, chunkEnd);
-            if (isVideoChunk(e) && !addVideoChunk(t, e, chunk, le32(e + 12)))
+            if (!addChunk(t, e, chunk, le32(e + 12)))
                 return false;
         }
     }
@@ -476,7 +480,7 @@ void walkDataList(CAVIExtractor& reader, IndexTable& table)
         const int64_t chunkEnd = pos + 8 + static_cast<int64_t>(size);
         if (chunkEnd > reader.fileSize())
             break;
-        if (isVideoChunk(h) && !addVideoChunk(table, h, pos, size))
+        if (!addChunk(table, h, pos, size))
             break;
         pos = chunkEnd + (size & 1);
     }
@@ -503,5 +507,9 @@ bool ReadMediaIndex(CAVIExtractor& reader, const std::string& path, MediaInfo& i
     info.m_frameCount[0] = table.frameCount[0];
     info.m_frameCount[1] = table.frameCount[1];
     info.m_frameOffsets = std::make_shared<const std::vector<uint32_t>>(std::move(table.offsets));
+    info.m_soundBytesBefore =
+        std::make_shared<const std::vector<int64_t>>(std::move(table.soundBytesBefore));
+    info.m_rearFramesBefore =
+        std::make_shared<const std::vector<int32_t>>(std::move(table.rearFramesBefore));
     return true;
 }

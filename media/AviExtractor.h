@@ -18,6 +18,10 @@ struct MediaInfo {
     // recorder's tools expect; clear it (& 0x7FFFFFFF) before seeking.
     // Shared read-only with the player.
     std::shared_ptr<const std::vector<uint32_t>> m_frameOffsets;
+    // For each of those frames, the sound bytes and the rear frames that
+    // come before it in the data list: where a seek lands in time.
+    std::shared_ptr<const std::vector<int64_t>> m_soundBytesBefore;
+    std::shared_ptr<const std::vector<int32_t>> m_rearFramesBefore;
     // True when the table was rebuilt by walking the data list because the
     // file had no usable index chunk.
     bool m_indexRebuilt = false;

@@ -10,11 +10,24 @@
 
 namespace
 {
-int64_t steadyMs()
+int64_t steadyNs()
 {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+int periodMs(int frameRate)
+{
+    return 1000 / (frameRate > 0 ? frameRate : 30);
+}
+
+int64_t frameTimeMs(int64_t index, int frameRate)
+{
+    return index * 1000 / (frameRate > 0 ? frameRate : 30);
+}
+
+// The longest a waiting worker goes without looking at its flags.
+constexpr int64_t kWaitSliceMs = 5;
 
 // Sizes beyond this are taken for a broken target rather than a pane.
 constexpr int kMaxTargetSide = 16384;
@@ -47,8 +60,9 @@ bool CESVMediaPlayer::Init(FrameTarget* front, FrameTarget* rear)
     // Without a decoder nothing is drawn; that is not worth failing start-up.
     m_decoders[0].Open();
     m_decoders[1].Open();
-    m_audio->Open(static_cast<uint32_t>(m_bitsPerSample), m_sampleRate);
+    m_audio->Open(static_cast<uint32_t>(m_bitsPerSample), m_sampleRate, m_channels);
     m_mediaSync.setAudio(m_audio);
+    m_mediaSync.setFrameBytes(m_channels * m_bitsPerSample / 8);
     m_mediaSync.Start();
     m_thread.BeginThread(&CESVMediaPlayer::threadBody, this, 0, 0);
     m_initialized = true;
@@ -61,7 +75,6 @@ void CESVMediaPlayer::Uninit()
         return;
     m_initialized = false;
     m_running = false;
-    m_mediaSync.wakeWaiters();
     m_idleWake.notify_all();
     m_thread.StopThread();
     // Closing the output first releases a hand-off that waits for a buffer.
@@ -78,53 +91,42 @@ void CESVMediaPlayer::setRunning(bool running)
 {
     m_running = running;
     // The hand-off and the device hold while paused, so that Resume goes on
-    // with the very sound that was stopped.
+    // with the very sound that was stopped; the clock stands with them.
+    m_clock.setPaused(steadyNs(), !running);
     m_mediaSync.setHold(!running);
     m_audio->setPaused(!running);
-    m_mediaSync.wakeWaiters();
-    if (running) {
-        {
-            std::lock_guard<std::mutex> lock(m_idleMutex);
-        }
-        m_idleWake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_idleMutex);
     }
+    m_idleWake.notify_all();
 }
 
 bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
 {
-    // Clearing the flag makes the worker leave its step, so the lock comes
-    // free within one pass.
+    // Clearing the flag makes the worker leave its step or its wait, so the
+    // lock comes free within one pass.
     m_running = false;
-    m_mediaSync.wakeWaiters();
+    m_idleWake.notify_all();
     {
         std::lock_guard<CSync> lock(m_lock);
+        ++m_generation;
         m_relativeSeek = 0;
         m_absoluteSeek = -1;
         m_durationMs = 0;
         m_currentFrame = 0;
         m_frameOffsets.reset();
+        m_soundBytesBefore.reset();
+        m_rearFramesBefore.reset();
         m_mediaSync.ClearPcm();
-        m_audio->flush();
         if (m_aviExtractor.Open(path) == 0) {
             // Nothing of the previous file may be shown; the worker finds no
             // data at its next step and stops.
             m_aviExtractor.Close();
             m_frameRate[0] = 0;
             m_frameRate[1] = 0;
-            ResetSync();
+            m_fileHasAudio = false;
         } else {
-            if (m_aviExtractor.hasAudio()) {
-                const AviAudioFormat& format = m_aviExtractor.audioFormat();
-                const int rate = static_cast<int>(format.samplesPerSec);
-                const int bits = format.bitsPerSample;
-                if (rate != m_sampleRate || bits != m_bitsPerSample) {
-                    m_sampleRate = rate;
-                    m_bitsPerSample = bits;
-                    m_audio->Close();
-                    m_audio->Open(static_cast<uint32_t>(bits), rate);
-                }
-            }
-            m_fileHasAudio = m_aviExtractor.hasAudio();
+            openSoundFor(m_aviExtractor);
             m_frameRate[0] = m_aviExtractor.GetFrameRate(0);
             m_frameRate[1] = m_aviExtractor.GetFrameRate(1);
             if (info) {
@@ -133,25 +135,52 @@ bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
                     m_durationMs = static_cast<int>(static_cast<double>(info->m_frameCount[0]) /
                                                     rate * 1000.0);
                 m_frameOffsets = info->m_frameOffsets;
+                m_soundBytesBefore = info->m_soundBytesBefore;
+                m_rearFramesBefore = info->m_rearFramesBefore;
             }
-            ResetSync();
         }
+        ResetSync();
+        m_frontIndex = 0;
+        m_rearIndex = 0;
+        m_soundStreamBytes = 0;
+        restartClock();
     }
     setRunning(true);
     return true;
 }
 
+void CESVMediaPlayer::openSoundFor(const CAVIExtractor& reader)
+{
+    m_fileHasAudio = reader.hasAudio();
+    if (!m_fileHasAudio)
+        return;
+    const AviAudioFormat& format = reader.audioFormat();
+    const int rate = static_cast<int>(format.samplesPerSec);
+    const int bits = format.bitsPerSample;
+    const int channels = format.channels;
+    if (rate != m_sampleRate || bits != m_bitsPerSample || channels != m_channels) {
+        m_sampleRate = rate;
+        m_bitsPerSample = bits;
+        m_channels = channels;
+        m_audio->Close();
+        m_audio->Open(static_cast<uint32_t>(bits), rate, channels);
+    }
+    m_soundFrameBytes = std::max(1, channels * bits / 8);
+    m_soundBytesPerSecond = static_cast<int64_t>(std::max(rate, 0)) * m_soundFrameBytes;
+    m_mediaSync.setFrameBytes(m_soundFrameBytes);
+}
+
 void CESVMediaPlayer::Close()
 {
     m_running = false;
-    m_mediaSync.wakeWaiters();
+    m_idleWake.notify_all();
     std::lock_guard<CSync> lock(m_lock);
+    ++m_generation;
     m_state = kStateStopped;
     m_aviExtractor.Close();
     ResetSync();
     // A stopped player makes no more sound.
     m_mediaSync.ClearPcm();
-    m_audio->flush();
 }
 
 bool CESVMediaPlayer::ReadIndex(const std::string& path, MediaInfo* info)
@@ -191,14 +220,15 @@ bool CESVMediaPlayer::SeekTime(int timeMs)
 
 void CESVMediaPlayer::SkipBackward(int seconds)
 {
+    // Quick skips add up, as the worker takes them all at its next pass.
     if (m_running.load())
-        m_relativeSeek = -seconds * m_frameRate[0].load();
+        m_relativeSeek -= seconds * m_frameRate[0].load();
 }
 
 void CESVMediaPlayer::SkipForward(int seconds)
 {
     if (m_running.load())
-        m_relativeSeek = seconds * m_frameRate[0].load();
+        m_relativeSeek += seconds * m_frameRate[0].load();
 }
 
 void CESVMediaPlayer::SetContrast(int channel, int value)
@@ -239,6 +269,18 @@ void CESVMediaPlayer::Resume()
     setRunning(true);
 }
 
+void CESVMediaPlayer::Stop()
+{
+    Pause();
+    Close();
+}
+
+bool CESVMediaPlayer::SetVolume(int level)
+{
+    m_audio->setVolume(WaveVolumeForLevel(level));
+    return m_audio->isActive();
+}
+
 bool CESVMediaPlayer::Capture(int channel, const std::string& path)
 {
     if (m_state.load() == kStateStopped)
@@ -267,26 +309,37 @@ bool CESVMediaPlayer::threadBody(void* self)
 
 bool CESVMediaPlayer::RunOnce()
 {
-    if (m_running.load()) {
-        {
-            std::lock_guard<CSync> lock(m_lock);
-            // The state is set under the lock so that a Close in between
-            // cannot be overwritten with "playing".
-            if (Step()) {
-                m_state = kStatePlaying;
-            } else {
-                m_state = kStateStopped;
-                m_running = false;
-            }
-        }
-        // Room for the UI thread to take the lock between steps.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } else {
+    if (!m_running.load()) {
         int playing = kStatePlaying;
         m_state.compare_exchange_strong(playing, kStatePaused);
         std::unique_lock<std::mutex> lock(m_idleMutex);
         m_idleWake.wait_for(lock, std::chrono::milliseconds(10),
                             [this] { return m_running.load() || m_thread.stopRequested(); });
+        return true;
+    }
+    // A picture decoded last pass waits for its time without the lock.
+    if (m_due.valid) {
+        if (waitForDueFrame())
+            showDueFrame();
+        return true;
+    }
+    {
+        std::lock_guard<CSync> lock(m_lock);
+        if (!m_running.load())
+            return true;
+        // Playing from the first pass on, whatever the file holds; the
+        // state is set under the lock so that a Close in between cannot be
+        // overwritten.
+        if (m_aviExtractor.isOpen())
+            m_state = kStatePlaying;
+        if (!Step()) {
+            m_state = kStateStopped;
+            m_running = false;
+        }
+    }
+    if (!m_due.valid) {
+        // Room for the UI thread to take the lock between reading passes.
+        std::this_thread::yield();
     }
     return true;
 }
@@ -304,7 +357,7 @@ bool CESVMediaPlayer::endOfData(int64_t positionBefore) const
 
 bool CESVMediaPlayer::Step()
 {
-    while (m_running.load()) {
+    for (int chunks = 0; chunks < kChunksPerPass && m_running.load(); ++chunks) {
         applyColorAdjust();
         const int relative = m_relativeSeek.exchange(0);
         if (relative != 0)
@@ -320,9 +373,8 @@ bool CESVMediaPlayer::Step()
         if (offset < 0) {
             if (!endOfData(before))
                 continue;
-            if (!showOnePacket())
-                return false;
-            continue;
+            // The data has run out: what is left in the reserve is shown.
+            return takeDueFrame();
         }
         if (offset == 0)
             continue;
@@ -330,36 +382,13 @@ bool CESVMediaPlayer::Step()
 
         const ChunkClass chunk = classifyChunk(id);
         if (chunk.kind == ChunkKind::Video) {
-            const bool rear = chunk.rear;
-            if (m_waitKeyFrame) {
-                // Dropped. The loop goes on under the lock; it still
-                // leaves as soon as the running flag is cleared.
-                if (rear || !IsKeyFrame(payload, size))
-                    continue;
-                m_packets.clear();
-                m_queuedFrontCount = 0;
-                m_buffering = true;
-                m_waitKeyFrame = false;
-            }
-            if (!rear) {
-                m_packets.append(payload, size, 0);
-                ++m_queuedFrontCount;
-                if (m_buffering) {
-                    if (m_queuedFrontCount < kReserveFrames)
-                        continue;
-                    m_buffering = false;
-                }
-            } else {
-                m_packets.append(payload, size, 1);
-                if (m_buffering)
-                    continue;
-            }
-            if (!showOnePacket())
-                return false;
-        } else if (chunk.kind == ChunkKind::Audio) {
-            if (m_waitKeyFrame)
+            queueVideo(payload, size, chunk.rear);
+            if (m_waitKeyFrame || m_buffering)
                 continue;
-            m_mediaSync.PushPcm(payload, size);
+            return takeDueFrame();
+        }
+        if (chunk.kind == ChunkKind::Audio) {
+            queueSound(payload, size);
         } else if (chunk.kind == ChunkKind::Text) {
             m_readBuffer[static_cast<size_t>(size)] = 0;
             if (m_textCallback)
@@ -373,23 +402,62 @@ bool CESVMediaPlayer::Step()
     return true;
 }
 
+void CESVMediaPlayer::queueVideo(const uint8_t* data, int size, bool rear)
+{
+    // Frame numbers count pictures; empty chunks are dropped-frame markers.
+    int64_t& index = rear ? m_rearIndex : m_frontIndex;
+    const int64_t frame = index;
+    if (size > 0)
+        ++index;
+    if (m_waitKeyFrame) {
+        // Dropped until the front key frame the pictures start from.
+        if (rear || !IsKeyFrame(data, size))
+            return;
+        m_packets.clear();
+        m_queuedFrontCount = 0;
+        m_buffering = true;
+        m_waitKeyFrame = false;
+    }
+    const int channel = rear ? 1 : 0;
+    m_packets.append(data, size, channel, frameTimeMs(frame, m_frameRate[channel].load()));
+    if (rear)
+        return;
+    ++m_queuedFrontCount;
+    if (m_buffering && m_queuedFrontCount >= kReserveFrames)
+        m_buffering = false;
+}
+
+void CESVMediaPlayer::queueSound(const uint8_t* data, int size)
+{
+    const int64_t start = m_soundStreamBytes;
+    m_soundStreamBytes += size;
+    if (m_waitKeyFrame || size <= 0)
+        return;
+    if (!m_soundStarted) {
+        // A stretch starts on a sample frame boundary of the stream, so
+        // that every sample plays whole; the clock counts from there.
+        m_soundStarted = true;
+        const int64_t lead = (m_soundFrameBytes - start % m_soundFrameBytes) % m_soundFrameBytes;
+        m_soundSkipBytes = static_cast<int>(lead);
+        if (m_soundBytesPerSecond > 0)
+            m_clock.setSoundOrigin(steadyNs(), (start + lead) * 1000 / m_soundBytesPerSecond);
+    }
+    const int skip = std::min(m_soundSkipBytes, size);
+    m_soundSkipBytes -= skip;
+    m_mediaSync.PushPcm(data + skip, size - skip);
+}
+
 void CESVMediaPlayer::finishSeekSound()
 {
-    // The sound read with a seek's reserve runs ahead of its first picture,
-    // which would wait for most of it to be played. It is dropped instead,
-    // down to what the device and WaitAudio hold in steady playback: the new
-    // picture comes at once and the sound goes on from where it would be.
+    // The sound of a seek waits in the queue until its reserve is full, and
+    // then starts with the pictures.
     m_seeking = false;
-    m_mediaSync.TrimPcm(kSeekSoundBlocks);
-    m_audio->flush();
     if (m_running.load())
         m_mediaSync.setHold(false);
 }
 
-bool CESVMediaPlayer::showOnePacket()
+bool CESVMediaPlayer::takeDueFrame()
 {
-    int size = 0;
-    int channel = 0;
     if (m_seeking)
         finishSeekSound();
     if (m_packets.isEmpty())
@@ -397,51 +465,81 @@ bool CESVMediaPlayer::showOnePacket()
     const size_t needed = static_cast<size_t>(m_packets.oldestSize());
     if (needed > m_decodeBuffer.size())
         m_decodeBuffer.resize(needed);
+    int size = 0;
+    int channel = 0;
+    int64_t ptsMs = 0;
     if (!m_packets.takeOldest(m_decodeBuffer.data(), static_cast<int>(m_decodeBuffer.size()), size,
-                              channel))
+                              channel, &ptsMs))
         return true;
+    // The first picture of a stretch is shown however the sound starts.
+    bool mayDrop = m_dropLateFrames.load();
     if (channel == 0) {
         if (m_queuedFrontCount > 0)
             --m_queuedFrontCount;
-        pace(m_pacing[0], true);
-        ++m_currentFrame;
-    } else {
-        pace(m_pacing[1], false);
+        mayDrop = mayDrop && !m_firstOfStretch;
+        m_firstOfStretch = false;
     }
-    present(channel, m_decodeBuffer.data(), size);
+    DueFrame& due = m_due;
+    due.channel = channel;
+    due.ptsMs = ptsMs;
+    due.lateMs = kLatePeriods * periodMs(m_frameRate[channel].load());
+    due.generation = m_generation.load();
+    due.mayDrop = mayDrop;
+    // A picture already late is decoded for the frames that refer to it,
+    // but not converted for the pane.
+    int64_t nowMs = 0;
+    const bool late = mayDrop && clockNow(nowMs) && nowMs > ptsMs + due.lateMs;
+    due.image = decode(channel, m_decodeBuffer.data(), size, !late);
+    due.valid = true;
     return true;
 }
 
-void CESVMediaPlayer::pace(Pacing& pacing, bool waitForAudio)
+bool CESVMediaPlayer::clockNow(int64_t& ms)
 {
-    const int64_t now = steadyMs();
-    if (!pacing.started) {
-        pacing.started = true;
-        pacing.lastShownMs = now;
-    }
-    const int interval = static_cast<int>(std::clamp<int64_t>(now - pacing.lastShownMs, 0, 60000));
-    pacing.history[pacing.next] = interval;
-    pacing.next = (pacing.next + 1) % 10;
-    pacing.count = std::min(pacing.count + 1, 10);
-    int sum = 0;
-    for (int i = 0; i < pacing.count; ++i)
-        sum += pacing.history[i];
-    const int average = sum / pacing.count;
-    // The interval leaves out the previous frame's own wait, so a frame
-    // comes every period less the margin. The margin keeps the picture from
-    // lagging the sound, which then holds it back (WaitAudio); without sound
-    // to do that it would run fast, so the full period is waited.
-    const bool soundPaces = m_fileHasAudio && m_audio->isActive();
-    const int margin = soundPaces ? 5 : 0;
-    const int wait = 1000 / frontRateForDivision() - average - margin;
-    if (wait > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-    if (waitForAudio)
-        m_mediaSync.WaitAudio(m_running);
-    pacing.lastShownMs = steadyMs();
+    return m_clock.nowMs(steadyNs(), m_audio->heardBytes(), ms);
 }
 
-void CESVMediaPlayer::present(int channel, const uint8_t* data, int size)
+bool CESVMediaPlayer::waitForDueFrame()
+{
+    // A picture with nothing to show (a hidden pane) still takes its time:
+    // the position and the sensor lines go at the pace of the sound.
+    DueFrame& due = m_due;
+    m_clock.anchor(steadyNs(), due.ptsMs);
+    for (;;) {
+        if (due.generation != m_generation.load() || seekPending()) {
+            due.valid = false;
+            return false;
+        }
+        if (!m_running.load() || m_thread.stopRequested())
+            return false; // kept for after a resume
+        int64_t nowMs = 0;
+        const bool known = clockNow(nowMs);
+        if (known && nowMs >= due.ptsMs)
+            return true;
+        const int64_t waitMs = known ? std::min(due.ptsMs - nowMs, kWaitSliceMs) : kWaitSliceMs;
+        std::unique_lock<std::mutex> lock(m_idleMutex);
+        m_idleWake.wait_for(lock, std::chrono::milliseconds(waitMs),
+                            [this] { return !m_running.load() || m_thread.stopRequested(); });
+    }
+}
+
+void CESVMediaPlayer::showDueFrame()
+{
+    std::lock_guard<CSync> lock(m_lock);
+    DueFrame& due = m_due;
+    due.valid = false;
+    if (due.generation != m_generation.load())
+        return;
+    // The position counts the front pictures played, shown or not.
+    if (due.channel == 0)
+        ++m_currentFrame;
+    int64_t nowMs = 0;
+    if (!due.image || (due.mayDrop && clockNow(nowMs) && nowMs > due.ptsMs + due.lateMs))
+        return; // hidden, or too late to be worth showing
+    m_targets[due.channel]->present(*due.image);
+}
+
+FrameImage* CESVMediaPlayer::decode(int channel, const uint8_t* data, int size, bool convert)
 {
     FrameTarget* target = m_targets[channel];
     int width = 0;
@@ -451,12 +549,16 @@ void CESVMediaPlayer::present(int channel, const uint8_t* data, int size)
     if (width <= 0 || height <= 0 || width > kMaxTargetSide || height > kMaxTargetSide) {
         // Skipping a packet breaks the reference chain: resume at a key frame.
         m_decodeWait[channel] = true;
-        return;
+        return nullptr;
     }
     if (m_decodeWait[channel]) {
         if (!IsKeyFrame(data, size))
-            return;
+            return nullptr;
         m_decodeWait[channel] = false;
+    }
+    if (!convert) {
+        m_decoders[channel].Decode(data, size);
+        return nullptr;
     }
     // Take turns among a few images: the one the UI still holds is left
     // alone, and one it has let go is reused without a new allocation.
@@ -465,10 +567,10 @@ void CESVMediaPlayer::present(int channel, const uint8_t* data, int size)
     next = (next + 1) % kImagesPerChannel;
     image.allocate(width, height);
     if (!DecodeToImage(m_decoders[channel], data, size, image))
-        return;
+        return nullptr;
     if (m_mirror[channel].load())
         MirrorImage(image);
-    target->present(image);
+    return &image;
 }
 
 void CESVMediaPlayer::applyColorAdjust()
@@ -487,17 +589,37 @@ void CESVMediaPlayer::SeekFrame(int target)
         return;
     const int last = static_cast<int>(m_frameOffsets->size()) - 1;
     const int index = std::clamp(target, 0, last);
+    const auto at = static_cast<size_t>(index);
+    ++m_generation;
     m_currentFrame = index;
-    m_aviExtractor.SeekTo((*m_frameOffsets)[static_cast<size_t>(index)] & 0x7FFFFFFFu);
+    m_aviExtractor.SeekTo((*m_frameOffsets)[at] & 0x7FFFFFFFu);
     ResetSync();
     m_decoders[0].flush();
     m_decoders[1].flush();
+    // Where the jump lands in the sound and the rear pictures: from the
+    // index when it says, else from the frame rates.
+    m_frontIndex = index;
+    const int rate = frontRateForDivision();
+    m_soundStreamBytes = m_soundBytesBefore && at < m_soundBytesBefore->size()
+                             ? (*m_soundBytesBefore)[at]
+                             : index * m_soundBytesPerSecond / rate;
+    m_rearIndex = m_rearFramesBefore && at < m_rearFramesBefore->size()
+                      ? (*m_rearFramesBefore)[at]
+                      : static_cast<int64_t>(index) * m_frameRate[1].load() / rate;
     // Sound queued before the jump belongs to the old position; the new
     // sound waits in the queue until the reserve is full.
     m_seeking = true;
     m_mediaSync.setHold(true);
     m_mediaSync.ClearPcm();
-    m_audio->flush();
+    restartClock();
+}
+
+void CESVMediaPlayer::restartClock()
+{
+    // Every byte the device has taken so far is old sound; the stretch's
+    // sound is heard after it.
+    const bool sound = m_fileHasAudio && m_audio->isActive();
+    m_clock.restart(steadyNs(), sound, m_audio->bytesPlayed(), m_soundBytesPerSecond);
 }
 
 void CESVMediaPlayer::ResetSync()
@@ -509,4 +631,7 @@ void CESVMediaPlayer::ResetSync()
     m_packets.clear();
     m_queuedFrontCount = 0;
     m_buffering = true;
+    m_soundStarted = false;
+    m_soundSkipBytes = 0;
+    m_firstOfStretch = true;
 }

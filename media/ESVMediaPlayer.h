@@ -6,6 +6,7 @@
 #include "media/MediaPlayer.h"
 #include "media/MediaSync.h"
 #include "media/PacketQueue.h"
+#include "media/PlaybackClock.h"
 #include "media/Threading.h"
 
 #include <atomic>
@@ -20,9 +21,11 @@ class VAudio;
 class CWaveBox;
 
 // The playback engine: reads the open recording on its own worker, keeps a
-// reserve of front frames, paces the pictures against the sound, hands the
-// pictures to the frame targets, the sound to the audio output and the sensor
-// lines to the text callback.
+// reserve of front frames, hands the sound to the audio output, shows each
+// picture when the sound the device has played reaches its time (the steady
+// clock without sound), and the sensor lines to the text callback. The
+// worker holds the player's lock only to read and decode; it waits for a
+// picture's time without it.
 class CESVMediaPlayer : public VMediaPlayer
 {
 public:
@@ -32,9 +35,14 @@ public:
     static constexpr int kMaxChunkBytes = 16 * 1024 * 1024;
     // Front frames held back before the first picture after an open or seek.
     static constexpr int kReserveFrames = 20;
-    // Sound blocks kept when a seek's reserve is full: the device's two
-    // buffers and the one WaitAudio lets wait.
-    static constexpr int kSeekSoundBlocks = 3;
+    // Chunks one pass of the worker reads at most before it lets go of the
+    // lock, whatever the file holds.
+    static constexpr int kChunksPerPass = 64;
+    // A picture this many frame periods behind the clock is decoded, as the
+    // next ones refer to it, but not shown: that is how a machine that
+    // cannot keep up stays in step with the sound. The margin keeps a
+    // moment's scheduling delay from costing a picture.
+    static constexpr int kLatePeriods = 2;
 
     // audio: the sound output to use, or null for one of the player's own.
     explicit CESVMediaPlayer(VAudio* audio = nullptr);
@@ -56,17 +64,20 @@ public:
     void SetBrightness(int channel, int value) override;
     void SetMirror(int channel, bool on) override;
     void SetTextCallback(void* context, TextLineCallback callback) override;
-    bool SetVolume(int) override { return false; }
+    bool SetVolume(int level) override;
     void SkipBackward(int seconds) override;
     void SkipForward(int seconds) override;
     void Pause() override;
     void Resume() override;
-    void Stop() override {}
+    void Stop() override;
     bool Capture(int channel, const std::string& path) override;
 
-    // The sound output the player feeds (the window sets its volume).
+    // The sound output the player feeds.
     VAudio* audioOutput() const { return m_audio; }
     int currentFrame() const { return m_currentFrame.load(); }
+    // Late pictures are left out unless this is turned off (then every
+    // picture is shown, however late).
+    void setDropLateFrames(bool on) { m_dropLateFrames = on; }
     // False once paused, closed, or at the end of the data.
     bool isRunning() const { return m_running.load(); }
     // True while sound read from the file has not been played out yet.
@@ -76,12 +87,15 @@ public:
     int frameRate(int channel) const { return m_frameRate[clampChannel(channel)].load(); }
 
 private:
-    struct Pacing {
-        bool started = false;
-        int64_t lastShownMs = 0;
-        int history[10] = {};
-        int count = 0;
-        int next = 0;
+    // A decoded picture waiting for its time.
+    struct DueFrame {
+        bool valid = false;
+        int channel = 0;
+        int64_t ptsMs = 0;
+        int lateMs = 66;             // later than this it is not shown
+        FrameImage* image = nullptr; // null: nothing to hand over (hidden, late)
+        int generation = 0;
+        bool mayDrop = true; // false: shown even when late
     };
 
     static bool threadBody(void* self);
@@ -90,12 +104,18 @@ private:
     bool Step();
     void SeekFrame(int target);
     void ResetSync();
-    bool showOnePacket();
+    void restartClock();
+    bool takeDueFrame();
     void finishSeekSound();
-    void pace(Pacing& pacing, bool waitForAudio);
-    void present(int channel, const uint8_t* data, int size);
+    void queueSound(const uint8_t* data, int size);
+    void queueVideo(const uint8_t* data, int size, bool rear);
+    bool clockNow(int64_t& ms);
+    bool waitForDueFrame();
+    void showDueFrame();
+    FrameImage* decode(int channel, const uint8_t* data, int size, bool convert);
     void applyColorAdjust();
     void setRunning(bool running);
+    void openSoundFor(const CAVIExtractor& reader);
     bool endOfData(int64_t positionBefore) const;
     int frontRateForDivision() const;
 
@@ -127,11 +147,32 @@ private:
     // A channel's decoder waits for a key frame after packets it skipped.
     bool m_decodeWait[2] = {true, true};
     CSync m_lock{"none"};
+    // Changes with every open, close and seek, so that a picture decoded
+    // before one of them is never shown after it.
+    std::atomic<int> m_generation{0};
+    DueFrame m_due; // the worker's alone
+    PlaybackClock m_clock;
+    // Where reading stands in the recording's own time line: the next front
+    // and rear frame numbers and the sound bytes before the next chunk.
+    int64_t m_frontIndex = 0;
+    int64_t m_rearIndex = 0;
+    int64_t m_soundStreamBytes = 0;
+    // Bytes of a partial sample frame still to drop at the start of a
+    // stretch's sound, and whether that sound has started.
+    int m_soundSkipBytes = 0;
+    bool m_soundStarted = false;
+    bool m_firstOfStretch = true;
+    int m_soundFrameBytes = 2;
+    int64_t m_soundBytesPerSecond = 16000;
+    std::shared_ptr<const std::vector<int64_t>> m_soundBytesBefore;
+    std::shared_ptr<const std::vector<int32_t>> m_rearFramesBefore;
     int m_queuedFrontCount = 0;
     std::atomic<bool> m_mirror[2] = {false, false};
+    std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;
     int m_bitsPerSample = 16;
     int m_sampleRate = 8000;
+    int m_channels = 1;
     TextLineCallback m_textCallback = nullptr;
     void* m_textContext = nullptr;
 
@@ -143,7 +184,6 @@ private:
 
     std::vector<uint8_t> m_readBuffer;
     std::vector<uint8_t> m_decodeBuffer;
-    Pacing m_pacing[2];
 
     VAudio* m_audio = nullptr;
     std::unique_ptr<CWaveBox> m_ownAudio;

@@ -45,12 +45,14 @@ public:
     virtual void SetBrightness(int channel, int value) = 0;
     virtual void SetMirror(int channel, bool on) = 0;
     virtual void SetTextCallback(void* context, TextLineCallback callback) = 0;
-    // Does nothing: the window sets the output volume itself.
+    // Sets the sound output's gain: level 0 (silent) to 100 (full), the
+    // volume slider's scale. False when the player has no sound output.
     virtual bool SetVolume(int level) = 0;
     virtual void SkipBackward(int seconds) = 0;
     virtual void SkipForward(int seconds) = 0;
     virtual void Pause() = 0;
     virtual void Resume() = 0;
+    // Stops playing and closes the recording: Pause, then Close.
     virtual void Stop() = 0;
     // Saves the channel's last picture at its coded size as JPEG; false when
     // stopped, when there is no picture yet, or when writing fails.

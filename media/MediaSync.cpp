@@ -38,15 +38,54 @@ void CMediaSync::Stop()
     m_thread.StopThread();
 }
 
+void CMediaSync::setFrameBytes(int bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frameBytes = std::clamp(bytes, 1, static_cast<int>(sizeof m_partial));
+        m_queue.clear();
+        m_partialBytes = 0;
+    }
+    m_changed.notify_all();
+}
+
+void CMediaSync::appendLocked(const uint8_t* data, int length)
+{
+    // Packets hold whole frames: kPacketBytes is a multiple of every frame
+    // size, so only the newest packet can be short.
+    while (length > 0) {
+        if (m_queue.empty() || m_queue.back().length == kPacketBytes)
+            m_queue.emplace_back();
+        PcmPacket& packet = m_queue.back();
+        const int n = std::min(length, kPacketBytes - packet.length);
+        std::memcpy(packet.data + packet.length, data, static_cast<size_t>(n));
+        packet.length += n;
+        data += n;
+        length -= n;
+    }
+}
+
 bool CMediaSync::PushPcm(const uint8_t* data, int length)
 {
     if (!data || length <= 0)
         return true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        PcmPacket& packet = m_queue.emplace_back();
-        packet.length = std::min(length, kPacketBytes);
-        std::memcpy(packet.data, data, static_cast<size_t>(packet.length));
+        if (m_partialBytes > 0) {
+            const int n = std::min(length, m_frameBytes - m_partialBytes);
+            std::memcpy(m_partial + m_partialBytes, data, static_cast<size_t>(n));
+            m_partialBytes += n;
+            data += n;
+            length -= n;
+            if (m_partialBytes < m_frameBytes)
+                return true;
+            appendLocked(m_partial, m_frameBytes);
+            m_partialBytes = 0;
+        }
+        const int whole = length - length % m_frameBytes;
+        appendLocked(data, whole);
+        m_partialBytes = length - whole;
+        std::memcpy(m_partial, data + whole, static_cast<size_t>(m_partialBytes));
     }
     m_changed.notify_all();
     return true;
@@ -67,29 +106,21 @@ bool CMediaSync::PopPcm(uint8_t* buffer, int& length)
     return true;
 }
 
-void CMediaSync::WaitAudio(const std::atomic<bool>& keepWaiting)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_queue.size() < 2 || !keepWaiting.load() || m_stopping; });
-}
-
 void CMediaSync::ClearPcm()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.clear();
-    }
+    VAudio* audio = m_audio.load();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_queue.clear();
+    m_partialBytes = 0;
+    // A packet the worker has taken may be waiting for a free buffer: free
+    // them so that it lands, then drop it with the rest.
+    if (audio)
+        audio->flush();
+    m_changed.wait(lock, [this] { return !m_inFlight || m_stopping; });
+    lock.unlock();
     m_changed.notify_all();
-}
-
-void CMediaSync::TrimPcm(int keep)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        while (static_cast<int>(m_queue.size()) > std::max(keep, 0))
-            m_queue.pop_front();
-    }
-    m_changed.notify_all();
+    if (audio)
+        audio->flush();
 }
 
 void CMediaSync::setHold(bool hold)
@@ -97,16 +128,6 @@ void CMediaSync::setHold(bool hold)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hold = hold;
-    }
-    m_changed.notify_all();
-}
-
-void CMediaSync::wakeWaiters()
-{
-    // Taking the lock orders the caller's flag change before the waiters'
-    // next look at it, so no wake-up is lost.
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
     }
     m_changed.notify_all();
 }
@@ -149,7 +170,10 @@ bool CMediaSync::runOnce()
     // The lock is not held while playing: Play may wait for the device.
     if (VAudio* audio = m_audio.load())
         audio->Play(m_output.data, m_output.length);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_inFlight = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inFlight = false;
+    }
+    m_changed.notify_all();
     return true;
 }

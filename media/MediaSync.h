@@ -10,10 +10,10 @@
 
 class VAudio;
 
-// The audio hand-off: the play loop pushes PCM blocks as it reads them, and
-// the "MediaSync" worker passes them to the audio output at the device's
-// pace. The play loop holds each front frame back until the queue has
-// drained to one block, which keeps the picture in step with the sound.
+// The audio hand-off: the play loop pushes the sound stream's bytes as it
+// reads them, and the "MediaSync" worker passes them to the audio output at
+// the device's pace, in packets of whole sample frames. Every byte pushed is
+// passed on in order; a part of a frame waits for the rest of it.
 class CMediaSync
 {
 public:
@@ -28,20 +28,19 @@ public:
     bool Start();
     void Stop();
 
-    // Queues the first kPacketBytes of data (longer blocks are cut).
+    // Bytes of one sample frame of the stream (all channels); packets are
+    // whole frames. Clears the queue.
+    void setFrameBytes(int bytes);
+    // Queues data after what was pushed before, filling the newest packet
+    // up to kPacketBytes before starting another.
     bool PushPcm(const uint8_t* data, int length);
-    // Takes the oldest block; false when the queue is empty.
+    // Takes the oldest packet; false when the queue is empty.
     bool PopPcm(uint8_t* buffer, int& length);
-    // Returns once at most one block is queued, or as soon as keepWaiting
-    // turns false (wakeWaiters must follow such a change).
-    void WaitAudio(const std::atomic<bool>& keepWaiting);
+    // Drops everything not yet played: the queue, a packet on its way and
+    // what the output holds. Returns once nothing old can reach the output.
     void ClearPcm();
-    // Drops all but the newest `keep` blocks.
-    void TrimPcm(int keep);
     // Stops passing blocks on (the queue keeps them) until released.
     void setHold(bool hold);
-    // Makes WaitAudio look at its flag again.
-    void wakeWaiters();
 
     int queuedCount() const;
     // True when no block is queued or on its way to the output.
@@ -65,4 +64,10 @@ private:
     bool m_stopping = false;
     bool m_inFlight = false; // a block taken and not yet given to the output
     PcmPacket m_output;
+    int m_frameBytes = 1;
+    // The start of a frame that has not come whole yet.
+    uint8_t m_partial[4] = {};
+    int m_partialBytes = 0;
+
+    void appendLocked(const uint8_t* data, int length);
 };

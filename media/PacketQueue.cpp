@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-void PacketQueue::append(const uint8_t* data, int size, int channel)
+void PacketQueue::append(const uint8_t* data, int size, int channel, int64_t ptsMs)
 {
     if (size < 0)
         size = 0;
     m_bytes.insert(m_bytes.end(), data, data + size);
-    m_entries.push_back(Entry{size, channel});
+    m_entries.push_back(Entry{size, channel, ptsMs});
 }
 
-bool PacketQueue::takeOldest(uint8_t* buffer, int capacity, int& size, int& channel)
+bool PacketQueue::takeOldest(uint8_t* buffer, int capacity, int& size, int& channel, int64_t* ptsMs)
 {
     if (m_entries.empty())
         return false;
@@ -24,6 +24,8 @@ bool PacketQueue::takeOldest(uint8_t* buffer, int capacity, int& size, int& chan
             std::memcpy(buffer, payload, static_cast<size_t>(entry.size));
         size = entry.size;
         channel = entry.channel;
+        if (ptsMs)
+            *ptsMs = entry.ptsMs;
     }
     if (m_entries.empty()) {
         m_bytes.clear();

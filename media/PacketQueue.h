@@ -11,11 +11,13 @@
 class PacketQueue
 {
 public:
-    void append(const uint8_t* data, int size, int channel);
+    // ptsMs: when the packet's picture is due, in ms of the recording.
+    void append(const uint8_t* data, int size, int channel, int64_t ptsMs = 0);
     // Copies the oldest packet into buffer (capacity bytes) and removes it.
     // False when the queue is empty or the packet does not fit (it is then
     // dropped).
-    bool takeOldest(uint8_t* buffer, int capacity, int& size, int& channel);
+    bool takeOldest(uint8_t* buffer, int capacity, int& size, int& channel,
+                    int64_t* ptsMs = nullptr);
     void clear();
 
     // Payload bytes of the oldest packet, 0 when there is none.
@@ -28,6 +30,7 @@ private:
     struct Entry {
         int size;
         int channel;
+        int64_t ptsMs;
     };
     std::vector<uint8_t> m_bytes;
     size_t m_head = 0; // start of the oldest payload in m_bytes

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -35,7 +37,22 @@ uint32_t monoGain(uint32_t leftRight)
 {
     return std::max(leftRight & 0xFFFFu, leftRight >> 16);
 }
+
+int64_t steadyNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
+
+uint32_t WaveVolumeForLevel(int level)
+{
+    if (level <= 0)
+        return 0;
+    const double scaled = std::min(std::trunc(level * 655.35), double(0xFFFF));
+    const auto half = static_cast<uint32_t>(scaled);
+    return half | (half << 16);
+}
 
 CWaveBox::CWaveBox() = default;
 
@@ -44,19 +61,20 @@ CWaveBox::~CWaveBox()
     Close();
 }
 
-bool CWaveBox::Open(uint32_t bitsPerSample, int sampleRate)
+bool CWaveBox::Open(uint32_t bitsPerSample, int sampleRate, int channels)
 {
     if (m_device != 0)
         Close();
     const uint16_t bits = static_cast<uint16_t>(bitsPerSample);
-    if ((bits != 8 && bits != 16) || sampleRate <= 0 || !initSdlAudio()) {
+    if ((bits != 8 && bits != 16) || sampleRate <= 0 || channels < 1 || channels > 2 ||
+        !initSdlAudio()) {
         m_active = false;
         return false;
     }
     SDL_AudioSpec want{};
     want.freq = sampleRate;
     want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = 1;
+    want.channels = static_cast<Uint8>(channels);
     want.samples = periodSamples(sampleRate);
     want.callback = &CWaveBox::audioCallback;
     want.userdata = this;
@@ -72,6 +90,10 @@ bool CWaveBox::Open(uint32_t bitsPerSample, int sampleRate)
         std::lock_guard<std::mutex> lock(m_mutex);
         resetBuffersLocked();
         m_bitsPerSample = bits;
+        m_frameBytes = channels * bits / 8;
+        m_bytesPerSecond = static_cast<int64_t>(sampleRate) * m_frameBytes;
+        m_playingStart = m_playingEnd = m_filledStart = m_bytesPlayed.load();
+        m_playingSinceNs = steadyNs();
         m_silence = have.silence;
         paused = m_paused;
         m_device = device;
@@ -140,6 +162,14 @@ void CWaveBox::flush()
     m_bufferFreed.notify_all();
 }
 
+uint64_t CWaveBox::heardBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int64_t elapsedNs = std::max<int64_t>(steadyNs() - m_playingSinceNs, 0);
+    const auto advanced = static_cast<uint64_t>(elapsedNs / 1000 * m_bytesPerSecond / 1000000);
+    return m_playingStart + std::min(m_playingEnd - m_playingStart, advanced);
+}
+
 int CWaveBox::freeBufferCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -173,13 +203,19 @@ void CWaveBox::fill(uint8_t* stream, int len)
     std::function<void()> notice;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // The period filled last time starts playing now.
+        m_playingStart = m_filledStart;
+        m_playingEnd = m_bytesPlayed.load();
+        m_playingSinceNs = steadyNs();
+        m_filledStart = m_playingEnd;
         while (len > 0 && m_freeBuffers < kBufferCount) {
             Buffer& buffer = m_buffers[m_nextPlay];
             int n = std::min(len, buffer.length - buffer.consumed);
-            if (m_bitsPerSample == 16)
-                n &= ~1; // whole samples only
+            n -= n % m_frameBytes; // whole sample frames only
             if (n <= 0) {
-                // A stray odd byte at the end of a 16-bit block: skip it.
+                // A stray part of a frame at the end of a block: it cannot
+                // be played, but it has been taken.
+                m_bytesPlayed += static_cast<uint64_t>(buffer.length - buffer.consumed);
                 buffer.consumed = buffer.length;
             } else {
                 const uint8_t* src = buffer.data + buffer.consumed;

@@ -6,15 +6,16 @@
 #include <functional>
 #include <mutex>
 
-// Sound output as the player sees it: mono PCM blocks handed over one at a
-// time, the caller waiting while the device is full.
+// Sound output as the player sees it: PCM blocks of whole sample frames
+// handed over one at a time, the caller waiting while the device is full.
 class VAudio
 {
 public:
     virtual ~VAudio() = default;
-    // Opens the default output for mono PCM of the given format. False when
-    // no device could be opened; the output then drops every block.
-    virtual bool Open(uint32_t bitsPerSample, int sampleRate) = 0;
+    // Opens the default output for interleaved PCM of the given format (8-bit
+    // unsigned or 16-bit signed, 1 or 2 channels). False when no device
+    // could be opened; the output then drops every block.
+    virtual bool Open(uint32_t bitsPerSample, int sampleRate, int channels) = 0;
     // Stops the device and drops what it still holds; 1, or -1 on failure.
     virtual int Close() = 0;
     // Hands one block (at most one buffer's worth) to the device, waiting
@@ -34,7 +35,14 @@ public:
     virtual int queuedBuffers() const = 0;
     // Bytes of PCM the device has consumed since construction.
     virtual uint64_t bytesPlayed() const = 0;
+    // Of those, the bytes the listener has heard by now: what the device
+    // callback consumed, less what the device still holds, followed
+    // between callbacks at the sample rate. Stands still while paused.
+    virtual uint64_t heardBytes() const = 0;
 };
+
+// The wave volume (both halves) for a level of 0..100.
+uint32_t WaveVolumeForLevel(int level);
 
 // SDL2 output with two buffers of kBufferBytes. A buffer becomes free again
 // when the device has consumed all of it (the completion notice); Play waits
@@ -50,7 +58,7 @@ public:
     CWaveBox(const CWaveBox&) = delete;
     CWaveBox& operator=(const CWaveBox&) = delete;
 
-    bool Open(uint32_t bitsPerSample, int sampleRate) override;
+    bool Open(uint32_t bitsPerSample, int sampleRate, int channels) override;
     int Close() override;
     void Play(const uint8_t* data, int count) override;
 
@@ -61,6 +69,7 @@ public:
     bool isActive() const override { return m_active.load(); }
     int queuedBuffers() const override { return kBufferCount - freeBufferCount(); }
     uint64_t bytesPlayed() const override { return m_bytesPlayed.load(); }
+    uint64_t heardBytes() const override;
 
     int freeBufferCount() const;
     // Called on the audio thread each time a buffer has been played out.
@@ -79,6 +88,7 @@ private:
 
     uint32_t m_device = 0; // SDL_AudioDeviceID, 0 = none
     int m_bitsPerSample = 16;
+    int m_frameBytes = 2; // one sample of every channel
     uint8_t m_silence = 0;
 
     mutable std::mutex m_mutex; // guards everything below up to m_notice
@@ -89,6 +99,14 @@ private:
     int m_nextPlay = 0;  // buffer the device reads next
     bool m_paused = false;
     std::function<void()> m_notice;
+    // The device plays a period one period after the callback filled it:
+    // the period being heard is [m_playingStart, m_playingEnd) since
+    // m_playingSinceNs, and the one just filled starts at m_filledStart.
+    uint64_t m_playingStart = 0;
+    uint64_t m_playingEnd = 0;
+    uint64_t m_filledStart = 0;
+    int64_t m_playingSinceNs = 0;
+    int64_t m_bytesPerSecond = 16000;
 
     std::atomic<bool> m_active{false};
     std::atomic<uint32_t> m_volume{0xFFFFFFFFu};

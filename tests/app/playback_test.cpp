@@ -24,17 +24,10 @@ protected:
     static void SetUpTestSuite()
     {
         ensureTestApp();
-        s_card = fs::path(testTmpDir()) / "playback-card";
-        fs::remove_all(s_card);
-        fs::create_directories(s_card / "DRIVING");
+        s_card = emptyCard("playback-card");
         // Rows from the top: a two-channel, a one-channel and a
         // two-channel recording, each two seconds long.
-        recgen::RecordingOptions o;
-        o.durationMs = 2000;
-        o.frontWidth = 320;
-        o.frontHeight = 180;
-        o.rearWidth = 160;
-        o.rearHeight = 90;
+        recgen::RecordingOptions o = smallRecording(2000);
         const struct {
             const char* name;
             bool rear;
@@ -47,7 +40,32 @@ protected:
         }
     }
 
+    static fs::path emptyCard(const char* name)
+    {
+        const fs::path card = fs::path(testTmpDir()) / name;
+        fs::remove_all(card);
+        fs::create_directories(card / "DRIVING");
+        return card;
+    }
+
+    static recgen::RecordingOptions smallRecording(int durationMs)
+    {
+        recgen::RecordingOptions o;
+        o.durationMs = durationMs;
+        o.frontWidth = 320;
+        o.frontHeight = 180;
+        o.rearWidth = 160;
+        o.rearHeight = 90;
+        return o;
+    }
+
     void SetUp() override
+    {
+        openWindowOn(s_card);
+        ASSERT_EQ(window->list()->topLevelItemCount(), 3);
+    }
+
+    void openWindowOn(const fs::path& card)
     {
         m_oldDir = fs::current_path();
         fs::current_path(testTmpDir());
@@ -59,8 +77,7 @@ protected:
             return QMessageBox::No;
         };
         window->show();
-        window->OpenCard(QString::fromStdString(DriveEntryOfRoot(s_card.string() + "/")));
-        ASSERT_EQ(window->list()->topLevelItemCount(), 3);
+        window->OpenCard(QString::fromStdString(DriveEntryOfRoot(card.string() + "/")));
     }
 
     void TearDown() override
@@ -150,4 +167,36 @@ TEST_F(Playback, SeekBarFollowsAndSeeks)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return window->player()->GetState() == kStatePlaying; }, 20000));
     EXPECT_EQ(window->m_currentRow, 0);
+}
+
+// A recording without sensor lines, from a camera without GPS or another
+// writer: the player must report playing although no text chunk ever comes,
+// or the window takes it for stuck and moves on after a few seconds.
+class PlaybackWithoutSensors : public Playback
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path card = emptyCard("no-sensor-card");
+        recgen::RecordingOptions o = smallRecording(5000);
+        o.text = false;
+        ASSERT_TRUE(
+            recgen::writeRecording((card / "DRIVING" / "REC_20240512_093011_F.AVI").string(), o));
+        openWindowOn(card);
+        ASSERT_EQ(window->list()->topLevelItemCount(), 1);
+    }
+};
+
+TEST_F(PlaybackWithoutSensors, PlaysToItsEnd)
+{
+    window->OnListDoubleClicked(0);
+    int furthestMs = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            furthestMs = std::max(furthestMs, window->player()->GetPosition());
+            return window->m_currentRow == -1;
+        },
+        30000));
+    // The window moves on a second before the end, as it does for any file.
+    EXPECT_GE(furthestMs, 4000);
 }

@@ -55,7 +55,7 @@ TEST(WaveBoxDisk, DevicePlaysTheBlocksWithTheGainApplied)
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
 
     CWaveBox audio;
-    ASSERT_TRUE(audio.Open(16, 8000));
+    ASSERT_TRUE(audio.Open(16, 8000, 1));
     const std::vector<uint8_t> loud = ramp16(1920, 7);
     const std::vector<uint8_t> other = ramp16(1920, 13);
     audio.Play(loud.data(), static_cast<int>(loud.size()));

@@ -29,59 +29,41 @@ template <typename F> bool eventually(F done, int deadlineMs = 10000)
 }
 } // namespace
 
-TEST(MediaSync, QueuesBlocksInOrderCutToOnePacket)
+TEST(MediaSync, EveryBytePassesOnInOrderInWholeFramePackets)
 {
     CMediaSync sync;
+    sync.setFrameBytes(4); // 16-bit stereo
     std::vector<uint8_t> out(CMediaSync::kPacketBytes);
     int length = -1;
     EXPECT_FALSE(sync.PopPcm(out.data(), length));
+    // A long chunk is split, not cut; small ones fill the newest packet;
+    // a part of a frame waits for the rest of it.
     sync.PushPcm(block(5000, 1).data(), 5000);
-    sync.PushPcm(block(100, 2).data(), 100);
+    sync.PushPcm(block(3, 2).data(), 3);
+    EXPECT_EQ(sync.queuedCount(), 2);
+    sync.PushPcm(block(1, 3).data(), 1);
+    sync.PushPcm(block(2, 4).data(), 2);
     ASSERT_TRUE(sync.PopPcm(out.data(), length));
     EXPECT_EQ(length, CMediaSync::kPacketBytes);
     EXPECT_EQ(out[0], 1);
     ASSERT_TRUE(sync.PopPcm(out.data(), length));
-    EXPECT_EQ(length, 100);
-    EXPECT_EQ(out[0], 2);
-    sync.PushPcm(block(10, 3).data(), 10);
-    sync.ClearPcm();
+    ASSERT_EQ(length, 5000 - CMediaSync::kPacketBytes + 4);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + length - 5, out.begin() + length),
+              (std::vector<uint8_t>{1, 2, 2, 2, 3}));
     EXPECT_FALSE(sync.PopPcm(out.data(), length));
-    // Trimming keeps the newest blocks.
-    for (uint8_t i = 0; i < 5; ++i)
-        sync.PushPcm(block(10, i).data(), 10);
-    sync.TrimPcm(3);
-    EXPECT_EQ(sync.queuedCount(), 3);
+    // Clearing drops the waiting half frame too.
+    sync.ClearPcm();
+    EXPECT_EQ(sync.queuedCount(), 0);
+    sync.PushPcm(block(4, 6).data(), 4);
     ASSERT_TRUE(sync.PopPcm(out.data(), length));
-    EXPECT_EQ(out[0], 2);
-}
-
-TEST(MediaSync, WaitAudioReturnsAtOneBlockOrWhenReleased)
-{
-    CMediaSync sync;
-    std::atomic<bool> keepWaiting{true};
-    for (int i = 0; i < 3; ++i)
-        sync.PushPcm(block(16, 0).data(), 16);
-    auto waiter = std::async(std::launch::async, [&] { sync.WaitAudio(keepWaiting); });
-    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    std::vector<uint8_t> out(CMediaSync::kPacketBytes);
-    int length = 0;
-    sync.PopPcm(out.data(), length);
-    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    sync.PopPcm(out.data(), length);
-    EXPECT_EQ(waiter.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-
-    sync.PushPcm(block(16, 0).data(), 16);
-    auto released = std::async(std::launch::async, [&] { sync.WaitAudio(keepWaiting); });
-    EXPECT_EQ(released.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    keepWaiting = false;
-    sync.wakeWaiters();
-    EXPECT_EQ(released.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(out[0], 6);
 }
 
 TEST(MediaSync, WorkerFeedsTheOutputAndHoldKeepsTheQueue)
 {
     CWaveBox audio;
-    ASSERT_TRUE(audio.Open(16, 8000));
+    ASSERT_TRUE(audio.Open(16, 8000, 1));
     CMediaSync sync;
     sync.setAudio(&audio);
     sync.Start();
@@ -89,7 +71,7 @@ TEST(MediaSync, WorkerFeedsTheOutputAndHoldKeepsTheQueue)
     for (int i = 0; i < 4; ++i)
         sync.PushPcm(block(800, 0).data(), 800);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(sync.queuedCount(), 4);
+    EXPECT_EQ(sync.queuedCount(), 1);
     EXPECT_EQ(audio.bytesPlayed(), 0u);
     sync.setHold(false);
     EXPECT_TRUE(eventually([&] { return audio.bytesPlayed() == 3200u; }));
@@ -97,7 +79,7 @@ TEST(MediaSync, WorkerFeedsTheOutputAndHoldKeepsTheQueue)
     // Stop returns even with a block waiting on a held device.
     audio.setPaused(true);
     for (int i = 0; i < 4; ++i)
-        sync.PushPcm(block(800, 0).data(), 800);
+        sync.PushPcm(block(CMediaSync::kPacketBytes, 0).data(), CMediaSync::kPacketBytes);
     EXPECT_TRUE(eventually([&] { return audio.queuedBuffers() == 2; }));
     audio.Close();
     sync.Stop();
@@ -108,7 +90,7 @@ TEST(WaveBox, TwoBuffersCompletionNoticesAndRelease)
     CWaveBox audio;
     std::atomic<int> notices{0};
     audio.setCompletionNotice([&] { ++notices; });
-    ASSERT_TRUE(audio.Open(16, 8000));
+    ASSERT_TRUE(audio.Open(16, 8000, 1));
     EXPECT_TRUE(audio.isActive());
     audio.setPaused(true);
     const std::vector<uint8_t> data = block(5000, 0);
@@ -133,7 +115,7 @@ TEST(WaveBox, TwoBuffersCompletionNoticesAndRelease)
     EXPECT_FALSE(audio.isActive());
     // A re-open starts with both buffers free.
     audio.setPaused(false);
-    ASSERT_TRUE(audio.Open(8, 11025));
+    ASSERT_TRUE(audio.Open(8, 11025, 1));
     EXPECT_EQ(audio.freeBufferCount(), 2);
     audio.Close();
     // After Close a block is dropped at once.
@@ -145,8 +127,8 @@ TEST(WaveBox, TwoBuffersCompletionNoticesAndRelease)
 TEST(WaveBox, UnsupportedFormatLeavesTheOutputInactive)
 {
     CWaveBox audio;
-    EXPECT_FALSE(audio.Open(12, 8000));
-    EXPECT_FALSE(audio.Open(16, 0));
+    EXPECT_FALSE(audio.Open(12, 8000, 1));
+    EXPECT_FALSE(audio.Open(16, 0, 1));
     EXPECT_FALSE(audio.isActive());
     const std::vector<uint8_t> data = block(3840, 0);
     for (int i = 0; i < 5; ++i)

@@ -23,3 +23,7 @@ if(TARGET trailview-cli)
     LABELS media)
   add_dependencies(test_player_cli trailview-cli)
 endif()
+trailview_add_gtest(test_playback_clock
+  SOURCES playback_clock_test.cpp
+  LIBS trailview_media
+  LABELS media)
