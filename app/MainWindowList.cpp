@@ -64,9 +64,16 @@ std::string CZivezoRidaraDlg::cardRoot() const
     return CardRootOfEntry(QFile::encodeName(m_strDrive).toStdString());
 }
 
+void CZivezoRidaraDlg::watchCurrentCard()
+{
+    if (m_cardWatcher)
+        m_cardWatcher->setCurrentCard(m_strDrive.isEmpty() ? std::string() : cardRoot());
+}
+
 void CZivezoRidaraDlg::reportMissingCard()
 {
     m_strDrive.clear();
+    watchCurrentCard();
     message(text(TextId::NoCardFound), windowTitle(), QMessageBox::Ok);
 }
 
@@ -84,6 +91,7 @@ void CZivezoRidaraDlg::ShowFolder(const QString& folder)
     fillList(listing.rows);
     selectRow(0);
     m_listFilename->viewport()->update();
+    watchCurrentCard();
 }
 
 void CZivezoRidaraDlg::ShowAllFolders()
@@ -100,6 +108,7 @@ void CZivezoRidaraDlg::ShowAllFolders()
     fillList(listing.rows);
     selectRow(0);
     m_listFilename->viewport()->update();
+    watchCurrentCard();
 }
 
 void CZivezoRidaraDlg::OnOpen()

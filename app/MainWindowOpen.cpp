@@ -106,3 +106,42 @@ void CZivezoRidaraDlg::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     OpenPath(path);
 }
+
+void CZivezoRidaraDlg::startCardWatcher(const CardWatcher::Roots& tables)
+{
+    // The watcher calls from its own thread; the window acts on its own. A
+    // queued call whose window is gone is dropped by Qt.
+    m_cardWatcher = std::make_unique<CardWatcher>(
+        tables,
+        [this](const std::string& root) {
+            QMetaObject::invokeMethod(
+                this, [this, root] { OnCardGone(root); }, Qt::QueuedConnection);
+        },
+        [this](const std::string& root) {
+            QMetaObject::invokeMethod(
+                this, [this, root] { OnCardOffered(root); }, Qt::QueuedConnection);
+        });
+    m_cardWatcher->start();
+}
+
+void CZivezoRidaraDlg::OnCardGone(const std::string& root)
+{
+    if (m_strDrive.isEmpty() || root != cardRoot())
+        return;
+    OnStop();
+    m_listFilename->clear();
+    m_currentRow = -1;
+    m_strDrive.clear();
+    message(text(TextId::CardRemoved), windowTitle(), QMessageBox::Ok);
+}
+
+void CZivezoRidaraDlg::OnCardOffered(const std::string& root)
+{
+    if (!m_strDrive.isEmpty())
+        return;
+    const QString shown = QFile::decodeName(QByteArray::fromStdString(root));
+    const QString question = QString::fromStdString(
+        FormatResourceString(m_language, TextId::CardOffered, shown.toUtf8().constData()));
+    if (message(question, windowTitle(), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        OpenCard(QFile::decodeName(QByteArray::fromStdString(DriveEntryOfRoot(root))));
+}

@@ -80,6 +80,7 @@ int CZivezoRidaraApp::Run(const QString& cardDir, const QString& openPath)
 {
     MainWindowOptions options;
     options.language = UserLanguage();
+    options.watchCards = true;
     CZivezoRidaraDlg window(std::move(options));
     window.show();
     if (!cardDir.isEmpty()) {

@@ -60,6 +60,8 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     createControls(options.withMapView);
     InitControls();
     setAcceptDrops(true);
+    if (options.watchCards)
+        startCardWatcher(options.cardTables);
     LayoutForMode(ViewMode::Normal);
     SizeToBackground();
     setUpSkin();
@@ -73,6 +75,8 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
 CZivezoRidaraDlg::~CZivezoRidaraDlg()
 {
     m_positionTimer.stop();
+    // Its thread posts to this window: stop it first.
+    m_cardWatcher.reset();
     // The workers draw into the panes and call back into m_textData: stop
     // them before any of that goes away.
     if (m_playerStarted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ViewSwitching.h"
+#include "library/CardWatcher.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
 #include "res/Language.h"
@@ -74,6 +75,10 @@ struct MainWindowOptions {
     bool withMapView = true;
     // The language of every text and worded bitmap, decided at start-up.
     Language language = Language::English;
+    // Watch the mount table for the card being pulled or inserted (the
+    // application turns it on; tests hand in fake tables).
+    bool watchCards = false;
+    CardWatcher::Roots cardTables;
 };
 
 // What a row's track export writes.
@@ -110,6 +115,12 @@ public:
     // Takes entry as the chosen card (as if picked in the drive dialog) and
     // lists DRIVING.
     void OpenCard(const QString& entry);
+    // The mount watcher's reports, on the UI thread: the card being viewed
+    // was pulled (playback stops, the list empties), or a card was inserted
+    // while none is open (offered with one click).
+    void OnCardGone(const std::string& root);
+    void OnCardOffered(const std::string& root);
+    CardWatcher* cardWatcher() const { return m_cardWatcher.get(); }
     // Opens what the user hands over (command line, drop): a card folder
     // (or one of its recording folders) is listed; a recording plays with
     // its folder listed. False, with a message, for anything else.
@@ -268,6 +279,10 @@ private:
 
     Language m_language = Language::English;
     std::unique_ptr<VMediaPlayer> m_ownedPlayer;
+    std::unique_ptr<CardWatcher> m_cardWatcher;
+    void startCardWatcher(const CardWatcher::Roots& tables);
+    // Tells the watcher which card the list shows (none when m_strDrive is empty).
+    void watchCurrentCard();
     VMediaPlayer* m_player = nullptr;
     bool m_playerStarted = false;
 

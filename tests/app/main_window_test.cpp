@@ -7,6 +7,7 @@
 #include "library/CardLayout.h"
 #include "tests/app/fake_player.h"
 #include "tests/app/test_app.h"
+#include "tests/support/fake_mounts.h"
 #include "tools/recgen/RecordingWriter.h"
 #include "ui/BitmapSlider.h"
 #include "ui/SkinButton.h"
@@ -55,7 +56,7 @@ protected:
         fs::current_path(m_oldDir);
     }
 
-    void open(Language language = Language::English)
+    void open(Language language = Language::English, const CardWatcher::Roots* cardTables = nullptr)
     {
         auto fake = std::make_unique<FakePlayer>();
         player = fake.get();
@@ -63,6 +64,10 @@ protected:
         options.player = std::move(fake);
         options.withMapView = false;
         options.language = language;
+        if (cardTables) {
+            options.watchCards = true;
+            options.cardTables = *cardTables;
+        }
         window = std::make_unique<CZivezoRidaraDlg>(std::move(options));
         window->hooks.messageBox = [this](QWidget*, const QString& text, const QString& caption,
                                           QMessageBox::StandardButtons) {
@@ -545,6 +550,47 @@ TEST_F(Window, OpensACardFolderOrARecordingHandedOver)
     EXPECT_FALSE(window->OpenPath(loose.string()));
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(player->opened.size(), opens);
+}
+
+// The mount watcher on fake tables: an inserted card is offered, taking the
+// offer lists it; pulling it stops playback, empties the list, says so once.
+TEST_F(Window, CardInsertedIsOfferedAndPulledCardStopsPlayback)
+{
+    const fs::path card = m_dir / "CARD";
+    makeCard(card);
+    CardWatcher::Roots tables;
+    tables.sysClassBlock = MakeFakeBlockDevices(m_dir / "sys").string();
+    tables.mountInfo = (m_dir / "mountinfo").string();
+    const std::string rootOnly = "22 1 8:2 / / rw - ext4 /dev/sda2 rw";
+    WriteFakeFile(tables.mountInfo, rootOnly);
+    open(Language::English, &tables);
+    CardWatcher* watcher = window->cardWatcher();
+    ASSERT_NE(watcher, nullptr);
+    const auto settle = [&] {
+        watcher->check();
+        QCoreApplication::processEvents();
+    };
+    settle();
+    EXPECT_TRUE(messages.empty());
+
+    WriteFakeFile(tables.mountInfo,
+                  rootOnly + "\n31 22 179:1 / " + card.string() + " rw - vfat /dev/mmcblk0p1 rw");
+    answer = QMessageBox::Yes;
+    settle();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.toStdString(), "Open SD card: " + card.string() + "/");
+    EXPECT_EQ(window->rowCount(), 2);
+    window->OnListDoubleClicked(0);
+    ASSERT_EQ(player->opened.size(), 1u);
+
+    WriteFakeFile(tables.mountInfo, rootOnly);
+    settle();
+    settle();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "The SD card was removed; playback stopped.");
+    EXPECT_EQ(window->rowCount(), 0);
+    EXPECT_TRUE(window->m_strDrive.isEmpty());
+    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "Close"), player->calls.end());
 }
 
 TEST_F(Window, DestroyingTheWindowStopsThePlayer)
