@@ -46,6 +46,13 @@ fi
 LD_LIBRARY_PATH="$(find "$root/usr/lib" -type d 2>/dev/null | tr '\n' ':')${LD_LIBRARY_PATH:-}"
 export LD_LIBRARY_PATH
 
+# Every program and library of the package finds the libraries it links,
+# on the system or in the package.
+for elf in $(find "$root/usr" -type f \( -perm -u+x -o -name '*.so*' \)); do
+  missing=$(ldd "$elf" 2>/dev/null | grep "not found" || true)
+  [ -z "$missing" ] || fail "${elf#"$root"} lacks: $missing"
+done
+
 # Each program prints its usage on standard output and exits 0.
 for program in trailview trailview-cli; do
   if ! "$root/usr/bin/$program" --help >"$scratch/$program.out" 2>"$scratch/$program.err"; then
