@@ -18,7 +18,11 @@ CZivezoRidaraApp::CZivezoRidaraApp(int& argc, char** argv) : QApplication(argc, 
 
 void CZivezoRidaraApp::PrepareProcess()
 {
+    // The map's browser, started later, renders through a context shared
+    // with this one.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The map's native window must not make every other control native.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

@@ -58,6 +58,8 @@ CZivezoRidaraDlg::CZivezoRidaraDlg(MainWindowOptions options, QWidget* parent)
     setWindowTitle(text(TextId::WindowTitle));
     setAutoFillBackground(false);
     createControls(options.withMapView);
+    if (m_mapView && options.mapEngine)
+        m_mapView->setEngineFactory(std::move(options.mapEngine));
     InitControls();
     setAcceptDrops(true);
     if (options.watchCards)

@@ -7,6 +7,7 @@
 #include "res/Language.h"
 #include "res/StringTable.h"
 #include "res/skin/skin_ids.h"
+#include "sensors/MapEngine.h"
 #include "sensors/SensorRecords.h"
 
 #include <QHash>
@@ -73,6 +74,8 @@ struct MainWindowOptions {
     // The web map needs a browser engine; tests that do not look at it
     // leave it out.
     bool withMapView = true;
+    // Where the map's browser comes from. Null: the map plugin.
+    MapEngineFactory mapEngine;
     // The language of every text and worded bitmap, decided at start-up.
     Language language = Language::English;
     // Watch the mount table for the card being pulled or inserted (the

@@ -4,8 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
+#include <QPainter>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Qt WebEngine's Chromium frees some of its own objects through a base of
@@ -19,18 +18,27 @@ extern "C" const char* __asan_default_options()
 #endif
 
 CMapView::CMapView(QWidget* parent)
-    : QWebEngineView(parent), m_connectivity(std::make_unique<NetworkConnectivity>())
+    : QWidget(parent), m_connectivity(std::make_unique<NetworkConnectivity>()),
+      m_engineFactory(LoadWebMapEngine)
 {
-    // The page is local; its map tiles come from the internet.
-    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 }
 
-CMapView::~CMapView() = default;
+// The engine's widget is a child, but the engine must go first: it deletes
+// that widget and its browser itself.
+CMapView::~CMapView()
+{
+    m_engine.reset();
+}
 
 void CMapView::setConnectivity(std::unique_ptr<Connectivity> connectivity)
 {
     m_connectivity =
         connectivity ? std::move(connectivity) : std::make_unique<NetworkConnectivity>();
+}
+
+void CMapView::setEngineFactory(MapEngineFactory factory)
+{
+    m_engineFactory = factory ? std::move(factory) : MapEngineFactory(LoadWebMapEngine);
 }
 
 QUrl CMapView::pageUrl()
@@ -41,10 +49,82 @@ QUrl CMapView::pageUrl()
 bool CMapView::LoadMapPage()
 {
     const bool online = m_connectivity->isOnline();
-    if (online)
-        load(pageUrl());
+    if (online) {
+        m_pageWanted = true;
+        if (m_engine)
+            m_engine->load(pageUrl());
+    }
     setGeometry(QRect(m_collapsePoint, QSize(0, 0)));
     return online;
+}
+
+bool CMapView::isShownWithArea() const
+{
+    return isVisible() && width() > 0 && height() > 0;
+}
+
+void CMapView::startEngineWhenShown()
+{
+    if (m_engine || m_startQueued || !m_pageWanted || !m_engineError.isEmpty() ||
+        !isShownWithArea())
+        return;
+    // Started from the event loop, not inside the layout pass that showed
+    // the map.
+    m_startQueued = true;
+    QMetaObject::invokeMethod(this, &CMapView::startEngine, Qt::QueuedConnection);
+}
+
+void CMapView::startEngine()
+{
+    m_startQueued = false;
+    if (m_engine || !isShownWithArea())
+        return;
+    QString error;
+    m_engine = m_engineFactory(this, error);
+    if (!m_engine) {
+        m_engineError = error.isEmpty() ? QStringLiteral("unknown error") : error;
+        update();
+        emit engineStarted(false);
+        return;
+    }
+    fitEngineWidget();
+    m_engine->load(pageUrl());
+    emit engineStarted(true);
+}
+
+void CMapView::fitEngineWidget()
+{
+    if (!m_engine)
+        return;
+    QWidget* widget = m_engine->widget();
+    widget->setGeometry(rect());
+    // A native window cannot be 0 x 0: a collapsed map hides it instead.
+    widget->setVisible(width() > 0 && height() > 0);
+}
+
+void CMapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    startEngineWhenShown();
+}
+
+void CMapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitEngineWidget();
+    startEngineWhenShown();
+}
+
+void CMapView::paintEvent(QPaintEvent*)
+{
+    // Under the browser's window, or the empty map until a page is shown.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!m_engineError.isEmpty()) {
+        painter.setPen(Qt::black);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                         tr("The map could not be started: %1").arg(m_engineError));
+    }
 }
 
 CMapView::ScriptCall CMapView::parseCommand(const QString& command)
@@ -79,7 +159,7 @@ CMapView::ScriptCall CMapView::parseCommand(const QString& command)
 void CMapView::CallScript(const QString& command, ScriptResult done)
 {
     const ScriptCall call = parseCommand(command);
-    if (call.name.isEmpty()) {
+    if (call.name.isEmpty() || !m_engine) {
         if (done)
             done(QString());
         return;
@@ -100,7 +180,7 @@ void CMapView::CallScript(const QString& command, ScriptResult done)
                        "  } catch (e) { return ''; }"
                        "})(%1[0], %2)")
             .arg(name, arguments);
-    page()->runJavaScript(script, QWebEngineScript::MainWorld, [done](const QVariant& result) {
+    m_engine->runScript(script, [done](const QVariant& result) {
         if (done)
             done(result.typeId() == QMetaType::QString ? result.toString() : QString());
     });

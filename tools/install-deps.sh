@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-qtwebengine
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
   libsdl2-dev libturbojpeg0-dev ffmpeg
   xvfb xauth dbus-daemon libgtest-dev nlohmann-json3-dev libjs-leaflet fonts-nanum

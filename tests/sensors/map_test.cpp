@@ -1,7 +1,9 @@
-// The map view: the page from the resources, script calls by name and the
-// marker command, with the network reported either way.
+// The map view with the real browser plugin: the page from the plugin's
+// resources, script calls by name and the marker command, with the network
+// reported either way.
 #include "sensors/MapView.h"
 #include "sensors/SensorRecords.h"
+#include "tests/sensors/fixed_connectivity.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -10,16 +12,6 @@
 
 namespace
 {
-
-class FixedConnectivity : public Connectivity
-{
-public:
-    explicit FixedConnectivity(bool online) : m_online(online) {}
-    bool isOnline() const override { return m_online; }
-
-private:
-    bool m_online;
-};
 
 CGPSData fix(double latitude, double longitude, bool valid)
 {
@@ -36,6 +28,8 @@ struct MapFixture : ::testing::Test {
         static int argc = 1;
         static char arg0[] = "map_test";
         static char* argv[] = {arg0, nullptr};
+        // As the viewer starts: the browser renders through a shared context.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         if (!QApplication::instance())
             new QApplication(argc, argv);
     }
@@ -56,7 +50,11 @@ struct MapFixture : ::testing::Test {
     {
         bool answered = false;
         QString result;
-        view.page()->runJavaScript(script, [&](const QVariant& value) {
+        if (!view.engine()) {
+            ADD_FAILURE() << "no browser engine";
+            return result;
+        }
+        view.engine()->runScript(script, [&](const QVariant& value) {
             result = value.toString();
             answered = true;
         });
@@ -69,17 +67,20 @@ struct MapFixture : ::testing::Test {
                         "marker.getLatLng().lng.toFixed(7) : 'none'");
     }
 
-    // Loads the page as the main window does when a recording opens.
+    // Loads the page as the main window does when a recording opens; the
+    // browser starts when the layout shows the map.
     void loadPage()
     {
         view.setConnectivity(std::make_unique<FixedConnectivity>(true));
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        QSignalSpy started(&view, &CMapView::engineStarted);
         ASSERT_TRUE(view.LoadMapPage());
+        EXPECT_FALSE(view.hasEngine()) << "nothing starts while the map is collapsed";
         view.resize(320, 180); // the layout gives the view its pane again
         view.show();
-        ASSERT_TRUE(loaded.wait(30000));
-        ASSERT_TRUE(loaded[0][0].toBool()) << "page loads from the resources";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("typeof marker") == "object"; }, 20000));
+        ASSERT_TRUE(started.wait(30000));
+        ASSERT_TRUE(started[0][0].toBool()) << qPrintable(view.engineError());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("typeof marker") == "object"; }, 30000))
+            << "the page loads from the plugin's resources";
     }
 
     CMapView view;
@@ -124,8 +125,12 @@ TEST_F(MapFixture, OfflineLoadsNothingButCollapses)
     view.setConnectivity(std::make_unique<FixedConnectivity>(false));
     view.setGeometry(0, 0, 320, 180);
     EXPECT_FALSE(view.LoadMapPage());
-    EXPECT_TRUE(view.url().isEmpty());
     EXPECT_EQ(view.geometry(), QRect(650, 268, 0, 0));
+    view.setGeometry(0, 0, 320, 180);
+    view.show();
+    QTest::qWait(50);
+    EXPECT_FALSE(view.hasEngine()) << "no page asked for: no browser";
+    EXPECT_EQ(call("DrawCurrent(1, 2)"), "") << "marker moves quietly do nothing";
 }
 
 TEST_F(MapFixture, MarkerFollowsValidFixes)
