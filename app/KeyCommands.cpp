@@ -31,6 +31,8 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::CaptionedCapture;
     case 'G':
         return KeyCommand::TrackMenu;
+    case 'U':
+        return KeyCommand::ViewerPrefs;
     default:
         return KeyCommand::None;
     }

@@ -18,6 +18,7 @@ enum class KeyCommand {
     ExportClip,        // E
     CaptionedCapture,  // C
     TrackMenu,         // G
+    ViewerPrefs,       // U: speed unit, GPS clock, event threshold
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

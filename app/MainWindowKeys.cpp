@@ -168,6 +168,9 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
                           m_listFilename->viewport()->mapToGlobal(at.bottomLeft()));
         }
         break;
+    case KeyCommand::ViewerPrefs:
+        OnViewerPrefs();
+        break;
     case KeyCommand::None:
         break;
     }

@@ -34,5 +34,6 @@ std::vector<ControlPlace> FullScreenPlaces(QSize client)
         {IDC_TIME_CURRENT, {55, H - 25, 60, 12}},
         {IDC_TIME_TOTAL, {370, H - 25, 60, 12}},
         {IDC_SPEED, {470, H - 25, 60, 12}},
+        {IDC_GPS_TIME, {535, H - 25, 120, 12}},
     };
 }

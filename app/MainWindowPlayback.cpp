@@ -5,8 +5,10 @@
 #include "media/AviExtractor.h"
 #include "media/MediaPlayer.h"
 #include "media/WaveBox.h"
+#include "sensors/DisplayUnits.h"
 #include "sensors/GraphStatic.h"
 #include "sensors/MapView.h"
+#include "sensors/RecordingSensors.h"
 #include "ui/BitmapSlider.h"
 #include "ui/SkinButton.h"
 
@@ -311,9 +313,7 @@ void CZivezoRidaraDlg::UpdatePosition()
             if (m_textData.lastFix(fix)) {
                 if (m_mapView)
                     m_mapView->MoveMarker(fix);
-                if (fix.m_valid)
-                    static_cast<QLabel*>(control(IDC_SPEED))
-                        ->setText(QString::asprintf("%dKm/h", static_cast<int>(fix.GetSpeed())));
+                showFix(fix);
             }
             RefreshGraph(p);
         } else {
@@ -363,4 +363,20 @@ void CZivezoRidaraDlg::RefreshGraph(int64_t positionS)
         m_graph->AddValue(m_seriesZ, sample.m_z + 50);
     }
     m_graphSecond = static_cast<int>(positionS);
+}
+
+void CZivezoRidaraDlg::showFix(const CGPSData& fix)
+{
+    auto* gpsTime = static_cast<QLabel*>(control(IDC_GPS_TIME));
+    if (!fix.m_valid) {
+        gpsTime->clear();
+        return;
+    }
+    const int speed = static_cast<int>(SpeedInUnit(fix.GetSpeed(), m_prefs.speedUnit));
+    const char* unit = m_prefs.speedUnit == SpeedUnit::Mph ? "mph" : "Km/h";
+    static_cast<QLabel*>(control(IDC_SPEED))->setText(QString::asprintf("%d%s", speed, unit));
+    // A sentence cut before its date has no time to show.
+    gpsTime->setText(fix.m_time != 0
+                         ? QString::fromStdString(ClockText(FixUtcSeconds(fix), m_prefs.clockZone))
+                         : QString());
 }

@@ -202,8 +202,9 @@ void CZivezoRidaraDlg::createLabels()
     QLabel* current = addLabel(IDC_TIME_CURRENT, "00:00:00");
     QLabel* total = addLabel(IDC_TIME_TOTAL, "00:00:00");
     QLabel* speed = addLabel(IDC_SPEED, "Km/h");
+    QLabel* gpsTime = addLabel(IDC_GPS_TIME, "");
     // Time labels white on black, the speed red on black.
-    for (QLabel* label : {current, total, speed}) {
+    for (QLabel* label : {current, total, speed, gpsTime}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, Qt::black);
         palette.setColor(QPalette::WindowText,
@@ -666,6 +667,7 @@ void CZivezoRidaraDlg::InitConfig()
     ViewerSettings settings = ReadViewerSettings(kViewerSettingsPath);
     slider(IDC_BRIGHTNESS)->SetPos(settings.brightness);
     slider(IDC_VOLUME)->SetPos(settings.volume);
+    m_prefs = ReadViewerPrefs(kViewerSettingsPath, SystemMeasurementLocale());
 }
 
 void CZivezoRidaraDlg::SaveConfig()

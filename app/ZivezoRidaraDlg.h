@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ViewSwitching.h"
+#include "config/ViewerPrefs.h"
 #include "library/CardWatcher.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
@@ -30,6 +31,7 @@ class CMapView;
 class CSettingDlg;
 class ExportClipDialog;
 class CZoomDlg;
+class ViewerPrefsDlg;
 class CxSkinButton;
 class PicturePane;
 class QLabel;
@@ -59,6 +61,8 @@ struct MainWindowHooks {
     // The export's save dialogs (clip, track): the chosen path (local
     // encoding), empty when cancelled. Unset: Qt's save dialog.
     std::function<std::string(QWidget* owner, const std::string& suggestedName)> chooseExportFile;
+    // Runs the viewer's display-choices dialog modally; true on OK. Unset: exec().
+    std::function<bool(ViewerPrefsDlg& dialog)> runViewerPrefsDialog;
     // Runs the recorder settings dialog modally. Unset: exec().
     std::function<void(CSettingDlg& dialog)> runSettingDialog;
     // Formats the card from the settings dialog. Null: the desktop's disk
@@ -109,6 +113,10 @@ public:
     // Viewer settings in ./config.cfg.
     void InitConfig();
     void SaveConfig();
+    // The speed unit, GPS clock and event threshold, chosen in a small
+    // dialog (U) and kept in ./config.cfg at once.
+    void OnViewerPrefs();
+    const ViewerPrefs& prefs() const { return m_prefs; }
 
     // Opening recordings and the recording list.
     // path: the file's bytes as the directory gives them.
@@ -283,6 +291,9 @@ private:
     Language m_language = Language::English;
     std::unique_ptr<VMediaPlayer> m_ownedPlayer;
     std::unique_ptr<CardWatcher> m_cardWatcher;
+    ViewerPrefs m_prefs;
+    // The speed and GPS time labels for the latest fix.
+    void showFix(const CGPSData& fix);
     void startCardWatcher(const CardWatcher::Roots& tables);
     // Tells the watcher which card the list shows (none when m_strDrive is empty).
     void watchCurrentCard();

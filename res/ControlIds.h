@@ -41,4 +41,5 @@ enum MainControlId {
     IDC_FRONT_PANE = 1238,
     IDC_REAR_PANE = 1239,
     IDC_SPEED = 1240,
+    IDC_GPS_TIME = 1241,
 };

@@ -122,6 +122,13 @@ constexpr Entry kStrings[] = {
     {TextId::CardRemoved,
      {"SD 카드가 분리되어 재생을 멈췄습니다.", "The SD card was removed; playback stopped."}},
     {TextId::CardOffered, {"SD 카드 열기: %s", "Open SD card: %s"}},
+    {TextId::ViewerPrefsTitle, {"뷰어 설정", "Viewer settings"}},
+    {TextId::SpeedUnitLabel, {"속도 단위", "Speed unit"}},
+    {TextId::ClockLabel, {"GPS 시각", "GPS time"}},
+    {TextId::ClockSystemZone, {"이 컴퓨터의 시간대", "This computer's time zone"}},
+    {TextId::ClockCameraZone, {"카메라 시각 (UTC+9)", "Camera clock (UTC+9)"}},
+    {TextId::EventThresholdLabel,
+     {"이벤트 표시 기준 (G-센서 변화량)", "Event mark threshold (G-sensor change)"}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

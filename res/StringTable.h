@@ -101,6 +101,13 @@ enum class TextId : int {
     ChooseFolder = 1002,
     CardRemoved = 1004,
     CardOffered = 1006,
+    // The viewer's own display choices.
+    ViewerPrefsTitle = 1008,
+    SpeedUnitLabel = 1010,
+    ClockLabel = 1012,
+    ClockSystemZone = 1014,
+    ClockCameraZone = 1016,
+    EventThresholdLabel = 1018,
 };
 
 // The text in the language, formatted with the arguments ("%%" in the table

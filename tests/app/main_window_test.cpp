@@ -1,6 +1,7 @@
 // The main window with a fake player: settings file, language, layout,
 // commands and the recording list.
 #include "app/PicturePane.h"
+#include "app/ViewerPrefsDlg.h"
 #include "app/ZivezoRidaraApp.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "config/Profile.h"
@@ -12,6 +13,7 @@
 #include "ui/BitmapSlider.h"
 #include "ui/SkinButton.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -721,6 +723,7 @@ TEST_F(Window, HeldLeftButtonFreezesTheRefresh)
 
 TEST_F(Window, SpeedFollowsTheLatestValidFix)
 {
+    writeFile("config.cfg", "[config]\nspeed_unit=kmh\n"); // not the locale's choice
     open();
     auto* item = new QTreeWidgetItem(window->list());
     item->setData(5, Qt::UserRole, QByteArray("/card/DRIVING/a"));
@@ -748,4 +751,68 @@ TEST_F(Window, SpeedFollowsTheLatestValidFix)
     window->OnListDoubleClicked(0);
     EXPECT_EQ(window->textData().gpsCount(), 0u);
     EXPECT_EQ(label(IDC_SPEED), "18Km/h");
+}
+
+// The unit and clock chosen in the viewer-settings dialog (U) shape the speed
+// and the GPS time beside it, and are kept in config.cfg.
+TEST_F(Window, SpeedUnitAndGpsClockFollowTheViewerSettings)
+{
+    const char* savedTz = std::getenv("TZ");
+    const std::string oldTz = savedTz ? savedTz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    writeFile("config.cfg", "[config]\nspeed_unit=kmh\nclock_zone=system\n");
+    open();
+    auto* item = new QTreeWidgetItem(window->list());
+    item->setData(5, Qt::UserRole, QByteArray("/card/DRIVING/a"));
+    player->durationMs = 60000;
+    window->OnListDoubleClicked(0);
+    player->state = kStatePlaying;
+    player->positionMs = 3000;
+    // 00:30:12 UTC; 100 knots = 185.2 km/h = 115.08 mph.
+    const std::string line = "G$GPRMC,003012.00,A,3733.9629,N,12658.6758,E,100.0,90.0,120524";
+    window->OnSensorLine(line.c_str(), static_cast<int>(line.size()), player->positionMs);
+
+    const struct {
+        int unit, zone; // dialog rows
+        const char* speed;
+        const char* time;
+        const char* stored;
+    } cases[] = {
+        {0, 0, "185Km/h", "2024-05-12 00:30:12", "speed_unit=kmh\nclock_zone=system"},
+        {1, 0, "115mph", "2024-05-12 00:30:12", "speed_unit=mph\nclock_zone=system"},
+        {1, 1, "115mph", "2024-05-12 09:30:12", "speed_unit=mph\nclock_zone=camera"},
+    };
+    for (const auto& c : cases) {
+        window->hooks.runViewerPrefsDialog = [&](ViewerPrefsDlg& dialog) {
+            dialog.unitBox()->setCurrentIndex(c.unit);
+            dialog.zoneBox()->setCurrentIndex(c.zone);
+            return true;
+        };
+        window->OnKeyDown('U');
+        window->UpdatePosition();
+        EXPECT_EQ(label(IDC_SPEED), c.speed);
+        EXPECT_EQ(label(IDC_GPS_TIME), c.time);
+        EXPECT_NE(readFile("config.cfg").find(c.stored), std::string::npos)
+            << readFile("config.cfg");
+    }
+    // Cancelled: nothing changes.
+    window->hooks.runViewerPrefsDialog = [](ViewerPrefsDlg& dialog) {
+        dialog.unitBox()->setCurrentIndex(0);
+        return false;
+    };
+    window->OnKeyDown('U');
+    EXPECT_EQ(window->prefs().speedUnit, SpeedUnit::Mph);
+
+    // A fix that is not valid shows no time.
+    const std::string invalid = "G$GPRMC,003013.00,V,,,,,,,120524";
+    window->OnSensorLine(invalid.c_str(), static_cast<int>(invalid.size()), player->positionMs);
+    window->UpdatePosition();
+    EXPECT_EQ(label(IDC_GPS_TIME), "");
+
+    if (savedTz)
+        setenv("TZ", oldTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
