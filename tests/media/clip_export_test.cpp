@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -264,6 +265,31 @@ TEST_F(ClipExport, CancelAndBadTargetsLeaveNothingBehind)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.cancelled);
     EXPECT_TRUE(written().empty());
+
+    // From another thread, as the window's dialog cancels its worker.
+    cancel = false;
+    std::atomic<bool> started{false}, finished{false};
+    request.onProgress = [&](int) {
+        started = true;
+    };
+    ClipResult threaded;
+    std::thread worker([&] {
+        threaded = ExportClip(request);
+        finished = true;
+    });
+    while (!started && !finished)
+        std::this_thread::yield();
+    cancel = true;
+    worker.join();
+    // The export may win the race; either way nothing is half-written.
+    if (threaded.ok) {
+        EXPECT_EQ(written().size(), 3u);
+    } else {
+        EXPECT_TRUE(threaded.cancelled);
+        EXPECT_TRUE(written().empty());
+    }
+    fs::remove_all(out);
+    fs::create_directories(out);
 
     // A folder that does not exist, and one below a plain file.
     std::FILE* plain = std::fopen((out / "plain").c_str(), "w");
