@@ -82,8 +82,9 @@ public:
     int height() const { return m_height; }
 
     // Brightness (mean of R, G and B) of every pixel of r, row by row; empty
-    // when the grab failed.
-    std::vector<uint8_t> grab(const Rect& r)
+    // when the grab failed. Not inlined: inlined into look(), GCC 12 warns of
+    // a use after free that cannot happen (-Wuse-after-free).
+    [[gnu::noinline]] std::vector<uint8_t> grab(const Rect& r)
     {
         std::vector<uint8_t> out;
         xcb_get_image_cookie_t cookie =
