@@ -21,4 +21,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Added to what shlibdeps finds (trailview_package_depends).
+get_property(run_time_depends GLOBAL PROPERTY TRAILVIEW_PACKAGE_DEPENDS)
+list(REMOVE_DUPLICATES run_time_depends)
+list(JOIN run_time_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 include(CPack)

@@ -39,3 +39,11 @@ function(trailview_install_man page_in)
   add_custom_target(${target} ALL DEPENDS ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
+
+# trailview_package_depends(PACKAGE...)
+# Debian packages a part loads by name at run time (QML modules and the
+# like), which dpkg-shlibdeps cannot read from the binaries. The package
+# depends on them besides what shlibdeps finds.
+function(trailview_package_depends)
+  set_property(GLOBAL APPEND PROPERTY TRAILVIEW_PACKAGE_DEPENDS ${ARGN})
+endfunction()

@@ -17,14 +17,15 @@ dpkg-deb -x "$deb" "$scratch/root"
 status=0
 fail() { echo "package_test: $*" >&2; status=1; }
 
-# Dependencies come from the binaries: the C library and Qt at least.
+# Dependencies come from the binaries (the C library, Qt, FFmpeg, SDL) and
+# from what the map plugin loads by name.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libavcodec libsdl2; do
+for lib in libc6 libqt6widgets6 libavcodec libsdl2 qml6-module-qtwebengine; do
   case "$depends" in *"$lib"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
 
 root=$scratch/root
-for f in usr/bin/trailview usr/bin/trailview-cli \
+for f in usr/bin/trailview usr/bin/trailview-cli usr/lib/trailview/libtrailview_webmap.so \
          usr/share/applications/trailview.desktop \
          usr/share/metainfo/org.trailview.Trailview.metainfo.xml \
          usr/share/icons/hicolor/48x48/apps/trailview.png \
