@@ -33,6 +33,10 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::TrackMenu;
     case 'U':
         return KeyCommand::ViewerPrefs;
+    case 'J':
+        return KeyCommand::PreviousMark;
+    case 'K':
+        return KeyCommand::NextMark;
     default:
         return KeyCommand::None;
     }

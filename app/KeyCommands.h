@@ -19,6 +19,8 @@ enum class KeyCommand {
     CaptionedCapture,  // C
     TrackMenu,         // G
     ViewerPrefs,       // U: speed unit, GPS clock, event threshold
+    PreviousMark,      // J: the event mark before the play position
+    NextMark,          // K: the event mark after it
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

@@ -171,6 +171,10 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
     case KeyCommand::ViewerPrefs:
         OnViewerPrefs();
         break;
+    case KeyCommand::PreviousMark:
+    case KeyCommand::NextMark:
+        JumpToEventMark(command == KeyCommand::NextMark);
+        break;
     case KeyCommand::None:
         break;
     }

@@ -2,10 +2,12 @@
 #include "app/MainWindowLayout.h"
 #include "app/PicturePane.h"
 #include "app/ZivezoRidaraDlg.h"
+#include "library/CardLayout.h"
 #include "media/AviExtractor.h"
 #include "media/MediaPlayer.h"
 #include "media/WaveBox.h"
 #include "sensors/DisplayUnits.h"
+#include "sensors/EventMarks.h"
 #include "sensors/GraphStatic.h"
 #include "sensors/MapView.h"
 #include "sensors/RecordingSensors.h"
@@ -83,6 +85,7 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
 
     const int64_t d = m_player->GetDuration() / 1000;
     slider(IDC_SEEK)->SetRange(0, static_cast<int>(d), false);
+    loadEventMarks(path);
     static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText(timeText(d));
 
     LoadMapPage();
@@ -379,4 +382,48 @@ void CZivezoRidaraDlg::showFix(const CGPSData& fix)
     gpsTime->setText(fix.m_time != 0
                          ? QString::fromStdString(ClockText(FixUtcSeconds(fix), m_prefs.clockZone))
                          : QString());
+}
+
+void CZivezoRidaraDlg::loadEventMarks(const std::string& path)
+{
+    // One pass over the text chunks (about 10 ms for a minute), no decoding.
+    RecordingSensors sensors;
+    std::string error;
+    m_eventMarks.clear();
+    if (ReadRecordingSensors(path, sensors, error))
+        m_eventMarks = DetectEventMarks(sensors.samples, m_prefs.eventThresholdCounts);
+    std::vector<CBitmapSlider::Mark> ticks;
+    if (InEventFolder(path))
+        ticks.push_back({0, text(TextId::EventRecordingMark)});
+    for (const EventMark& mark : m_eventMarks) {
+        const QString time = timeText(mark.positionMs / 1000);
+        ticks.push_back({static_cast<int>(mark.positionMs / 1000),
+                         QString::fromStdString(FormatResourceString(
+                             m_language, TextId::EventMarkTip, time.toUtf8().constData(),
+                             mark.peakCounts, mark.axis))});
+    }
+    slider(IDC_SEEK)->setMarks(std::move(ticks));
+}
+
+void CZivezoRidaraDlg::JumpToEventMark(bool forward)
+{
+    if (m_eventMarks.empty() || isStopped(m_player->GetState()))
+        return;
+    // A second's slack, so a jump lands past the mark just jumped to.
+    constexpr int64_t kSlackMs = 1000;
+    const int64_t now = m_player->GetPosition();
+    const EventMark* target = nullptr;
+    for (const EventMark& mark : m_eventMarks) {
+        if (forward && mark.positionMs > now + kSlackMs) {
+            target = &mark;
+            break;
+        }
+        if (!forward && mark.positionMs < now - kSlackMs)
+            target = &mark;
+    }
+    if (!target)
+        return;
+    m_player->SeekTime(static_cast<int>(target->positionMs));
+    slider(IDC_SEEK)->SetPos(static_cast<int>(target->positionMs / 1000));
+    slider(IDC_SEEK)->update();
 }

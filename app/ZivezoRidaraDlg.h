@@ -8,6 +8,7 @@
 #include "res/Language.h"
 #include "res/StringTable.h"
 #include "res/skin/skin_ids.h"
+#include "sensors/EventMarks.h"
 #include "sensors/MapEngine.h"
 #include "sensors/SensorRecords.h"
 
@@ -116,6 +117,9 @@ public:
     // The speed unit, GPS clock and event threshold, chosen in a small
     // dialog (U) and kept in ./config.cfg at once.
     void OnViewerPrefs();
+    // J and K: to the event mark before or after the play position.
+    void JumpToEventMark(bool forward);
+    const std::vector<EventMark>& eventMarks() const { return m_eventMarks; }
     const ViewerPrefs& prefs() const { return m_prefs; }
 
     // Opening recordings and the recording list.
@@ -292,6 +296,9 @@ private:
     std::unique_ptr<VMediaPlayer> m_ownedPlayer;
     std::unique_ptr<CardWatcher> m_cardWatcher;
     ViewerPrefs m_prefs;
+    // The open recording's event marks, in play order.
+    std::vector<EventMark> m_eventMarks;
+    void loadEventMarks(const std::string& path);
     // The speed and GPS time labels for the latest fix.
     void showFix(const CGPSData& fix);
     void startCardWatcher(const CardWatcher::Roots& tables);

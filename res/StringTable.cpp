@@ -129,6 +129,8 @@ constexpr Entry kStrings[] = {
     {TextId::ClockCameraZone, {"카메라 시각 (UTC+9)", "Camera clock (UTC+9)"}},
     {TextId::EventThresholdLabel,
      {"이벤트 표시 기준 (G-센서 변화량)", "Event mark threshold (G-sensor change)"}},
+    {TextId::EventMarkTip, {"%s  최대 변화 %d (%c축)", "%s  peak change %d (%c axis)"}},
+    {TextId::EventRecordingMark, {"이벤트 녹화 (파일 전체)", "Event recording (whole file)"}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -108,6 +108,8 @@ enum class TextId : int {
     ClockSystemZone = 1014,
     ClockCameraZone = 1016,
     EventThresholdLabel = 1018,
+    EventMarkTip = 1020,
+    EventRecordingMark = 1022,
 };
 
 // The text in the language, formatted with the arguments ("%%" in the table

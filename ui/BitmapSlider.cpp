@@ -2,10 +2,13 @@
 
 #include "ui/TransparentImage.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
+#include <cstdlib>
 
 CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent)
 {
@@ -152,6 +155,8 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
             painter.drawImage(0, 0, m_channel.main);
         }
     }
+    for (const Mark& mark : m_marks)
+        painter.fillRect(QRect(PosToPixel(mark.position) - 1, 0, 2, m_height), QColor(255, 160, 0));
     if (m_thumbLoaded) {
         const QImage& thumb =
             m_dragging && !m_thumb.active.isNull() ? m_thumb.active : m_thumb.main;
@@ -250,4 +255,39 @@ void CBitmapSlider::focusOutEvent(QFocusEvent* event)
 {
     update();
     QWidget::focusOutEvent(event);
+}
+
+void CBitmapSlider::setMarks(std::vector<Mark> marks)
+{
+    m_marks = std::move(marks);
+    update();
+}
+
+QString CBitmapSlider::markTipAt(int x) const
+{
+    constexpr int kReachPixels = 4;
+    const Mark* nearest = nullptr;
+    int best = kReachPixels + 1;
+    for (const Mark& mark : m_marks) {
+        const int distance = std::abs(PosToPixel(mark.position) - x);
+        if (distance < best) {
+            best = distance;
+            nearest = &mark;
+        }
+    }
+    return nearest ? nearest->tip : QString();
+}
+
+bool CBitmapSlider::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = markTipAt(help->pos().x());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }

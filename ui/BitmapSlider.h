@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <vector>
 
 // A horizontal slider drawn entirely from bitmaps: a channel (with an
 // optional "active" variant shown left of the thumb) and a thumb (with an
@@ -49,6 +50,17 @@ public:
     int PixelToPos(int pixel) const;
 
     bool isDragging() const { return m_dragging; }
+
+    // Ticks drawn across the channel at slider positions, each with the
+    // tooltip shown when the pointer rests near it.
+    struct Mark {
+        int position = 0;
+        QString tip;
+    };
+    void setMarks(std::vector<Mark> marks);
+    const std::vector<Mark>& marks() const { return m_marks; }
+    // The tip of the mark nearest pixel x, within a few pixels; empty if none.
+    QString markTipAt(int x) const;
     QSize sizeHint() const override;
 
 signals:
@@ -57,6 +69,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -88,6 +101,7 @@ private:
     bool m_thumbLoaded = false;
     bool m_dragging = false;
     bool m_drawFocusRect = true;
+    std::vector<Mark> m_marks;
     Pair m_channel;
     Pair m_thumb;
 };

@@ -816,3 +816,52 @@ TEST_F(Window, SpeedUnitAndGpsClockFollowTheViewerSettings)
         unsetenv("TZ");
     tzset();
 }
+
+// Event marks of the open recording: ticks with tips on the seek bar, an
+// EVENT recording marked as a whole, J and K jump between marks.
+TEST_F(Window, EventMarksOnTheSeekBarAndJumpKeys)
+{
+    const fs::path folder = m_dir / "card" / "EVENT";
+    fs::create_directories(folder);
+    recgen::RecordingOptions o;
+    o.durationMs = 8000; // hard braking at 6 s
+    o.fps = 10;
+    o.frontWidth = 160;
+    o.frontHeight = 96;
+    o.audio = false;
+    const std::string path = (folder / "EVENT_20240512_093100_F.AVI").string();
+    ASSERT_TRUE(recgen::writeRecording(path, o));
+    open();
+    auto* item = new QTreeWidgetItem(window->list());
+    item->setData(5, Qt::UserRole, QByteArray::fromStdString(path));
+    player->durationMs = 8000;
+    window->OnListDoubleClicked(0);
+
+    ASSERT_EQ(window->eventMarks().size(), 1u);
+    const int64_t markMs = window->eventMarks()[0].positionMs;
+    EXPECT_NEAR(markMs, 6000, 200);
+    CBitmapSlider* seek = slider(IDC_SEEK);
+    ASSERT_EQ(seek->marks().size(), 2u);
+    EXPECT_EQ(seek->markTipAt(seek->PosToPixel(0)), "Event recording (whole file)");
+    EXPECT_TRUE(seek->markTipAt(seek->PosToPixel(6)).startsWith("00:00:06  peak change "))
+        << seek->markTipAt(seek->PosToPixel(6)).toStdString();
+    EXPECT_TRUE(seek->markTipAt(seek->PosToPixel(3)).isEmpty());
+
+    const auto seeks = [&] {
+        return std::count_if(player->calls.begin(), player->calls.end(),
+                             [](const std::string& c) { return c.rfind("SeekTime", 0) == 0; });
+    };
+    player->state = kStatePlaying;
+    player->positionMs = 1000;
+    const auto before = seeks();
+    window->OnKeyDown('J'); // nothing before
+    EXPECT_EQ(seeks(), before);
+    window->OnKeyDown('K');
+    EXPECT_EQ(player->calls.back(), "SeekTime " + std::to_string(markMs));
+    player->positionMs = markMs;
+    window->OnKeyDown('K'); // nothing after
+    EXPECT_EQ(seeks(), before + 1);
+    player->positionMs = 7900;
+    window->OnKeyDown('J');
+    EXPECT_EQ(player->calls.back(), "SeekTime " + std::to_string(markMs));
+}
