@@ -365,6 +365,15 @@ void CZivezoRidaraDlg::RefreshGraph(int64_t positionS)
         m_graph->AddValue(m_seriesY, sample.m_y + 100);
         m_graph->AddValue(m_seriesZ, sample.m_z + 50);
     }
+    // Sample k is the first taken at k + 1 s of play, newest drawn first.
+    const int64_t count = static_cast<int64_t>(data.gsensor.size());
+    std::vector<int> marks;
+    for (const EventMark& mark : m_eventMarks) {
+        const int64_t k = mark.positionMs / 1000 - 1;
+        if (k >= 0 && k < count)
+            marks.push_back(static_cast<int>(count - 1 - k));
+    }
+    m_graph->SetMarks(std::move(marks));
     m_graphSecond = static_cast<int>(positionS);
 }
 

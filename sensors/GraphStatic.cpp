@@ -122,6 +122,13 @@ void CGraphStatic::render() const
         }
     }
 
+    painter.setPen(QPen(m_markColor, 1));
+    for (int back : m_marks) {
+        const int x = m_plotLeft + back * m_pointSpacing;
+        if (back >= 0 && x < m_plotRight)
+            painter.drawLine(x, m_plotTop, x, m_plotBottom - 1);
+    }
+
     for (const auto& series : m_series) {
         if (!series->visible)
             continue;
@@ -141,6 +148,14 @@ void CGraphStatic::render() const
             previous = point;
         }
     }
+}
+
+void CGraphStatic::SetMarks(std::vector<int> pointsBack)
+{
+    if (pointsBack == m_marks)
+        return;
+    m_marks = std::move(pointsBack);
+    Redraw();
 }
 
 void CGraphStatic::paintEvent(QPaintEvent*)

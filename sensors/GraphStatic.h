@@ -45,6 +45,11 @@ public:
     void ClearSeries(GraphSeries* series);
     // Marks the image stale and asks for a repaint.
     void Redraw();
+    // Event marks as vertical lines under the series, each given as how many
+    // points back from the newest value it stands (0 is the newest).
+    void SetMarks(std::vector<int> pointsBack);
+    const std::vector<int>& marks() const { return m_marks; }
+    QColor m_markColor{255, 160, 0};
 
     // The off-screen image, brought up to date.
     const QImage& image() const;
@@ -76,4 +81,5 @@ private:
     mutable QImage m_image;
     mutable bool m_stale = true;
     std::vector<std::unique_ptr<GraphSeries>> m_series;
+    std::vector<int> m_marks;
 };

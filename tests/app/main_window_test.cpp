@@ -6,6 +6,7 @@
 #include "app/ZivezoRidaraDlg.h"
 #include "config/Profile.h"
 #include "library/CardLayout.h"
+#include "sensors/GraphStatic.h"
 #include "tests/app/fake_player.h"
 #include "tests/app/test_app.h"
 #include "tests/support/fake_mounts.h"
@@ -864,4 +865,14 @@ TEST_F(Window, EventMarksOnTheSeekBarAndJumpKeys)
     player->positionMs = 7900;
     window->OnKeyDown('J');
     EXPECT_EQ(player->calls.back(), "SeekTime " + std::to_string(markMs));
+    // The graph marks the moment among its one-a-second samples: with 8 of
+    // them (to 8 s), the mark at 6 s stands 2 points back from the newest.
+    for (int second = 1; second <= 8; ++second) {
+        const char line[] = {'M', char(0x80), char(0x80), char(0x80)};
+        window->OnSensorLine(line, 4, second * 1000);
+    }
+    player->durationMs = 20000;
+    player->positionMs = 8000;
+    window->UpdatePosition();
+    EXPECT_EQ(window->graph()->marks(), std::vector<int>{2});
 }

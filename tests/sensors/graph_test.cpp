@@ -103,6 +103,20 @@ TEST_F(GraphFixture, GridBackgroundAndDrawingOrder)
     EXPECT_EQ(pixel(758, 50), back);
 }
 
+TEST_F(GraphFixture, EventMarksAreLinesUnderTheSeries)
+{
+    const QRgb mark = qRgb(255, 160, 0), back = qRgb(1, 0, 0);
+    graph->AddValue(x, 100); // the newest point, at the left edge
+    graph->SetMarks({0, 2, 1000});
+    EXPECT_EQ(pixel(4 + 26, 30), mark) << "two points back";
+    EXPECT_EQ(pixel(4 + 26, 90), mark);
+    EXPECT_EQ(pixel(4 + 13, 30), back);
+    EXPECT_EQ(pixel(4, 50), qRgb(0, 0, 255)) << "the series is drawn over the mark";
+    EXPECT_EQ(pixel(4, 30), mark);
+    graph->SetMarks({});
+    EXPECT_EQ(pixel(4 + 26, 30), back);
+}
+
 TEST_F(GraphFixture, KeepsItsGeometryAndPaintsTheImage)
 {
     graph->AddValue(z, 100);
