@@ -678,22 +678,27 @@ TEST(PicturePane, SizeForTheWorkerAndFramesFromAnotherThread)
     EXPECT_EQ(QSize(w, h), QSize(0, 0));
     pane.place(QRect(0, 0, 320, 180));
 
-    // The worker reuses its buffer right after present(): the pane must
-    // keep its own copy.
-    std::thread worker([&pane] {
+    // The pane holds the presented pixels themselves, no copy; the worker
+    // writes on right after present(), which must leave them whole.
+    bool held = false;
+    std::thread worker([&pane, &held] {
         FrameImage frame(32, 18);
         for (int i = 1; i <= 50; ++i) {
             std::memset(frame.mutableData(), i, static_cast<size_t>(frame.widthStep()) * 18);
             pane.present(frame);
+            held = frame.isShared();
         }
         std::memset(frame.mutableData(), 0, static_cast<size_t>(frame.widthStep()) * 18);
     });
     worker.join();
+    EXPECT_TRUE(held);
     EXPECT_EQ(pane.framesPresented(), 50);
     QTest::qWait(20); // the queued repaint runs
     const QImage image = pane.currentImage();
     ASSERT_EQ(image.size(), QSize(32, 18));
     EXPECT_EQ(image.pixel(5, 5), qRgb(50, 50, 50));
+    // Painted as it is, scaled to the pane while the sizes differ.
+    EXPECT_EQ(pane.grab().toImage().pixel(160, 90), qRgb(50, 50, 50));
 
     pane.place(QRect(4, 64, 0, 0)); // collapsing drops the old picture
     EXPECT_TRUE(pane.currentImage().isNull());
