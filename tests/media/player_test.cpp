@@ -546,6 +546,9 @@ TEST(PlayerLateFrames, AreLeftOutSoThePictureKeepsUpWithTheSound)
     recgen::RecordingSummary summary;
     const std::string path = makeRecording("late.avi", smallOptions(2000, false), &summary);
     openAndPlay(player, path);
+    // The player reports playing from its worker's first pass; until then it
+    // still reads stopped, so wait for a frame before waiting for the end.
+    ASSERT_TRUE(waitFor([&] { return player.currentFrame() >= 1; }));
     ASSERT_TRUE(waitFor([&] { return player.GetState() == kStateStopped; }));
     // Every frame is played (the position counts them all), but the ones
     // that came too late for the pane were not handed to it.
