@@ -15,6 +15,7 @@ class MapEngine
 {
 public:
     using ScriptDone = std::function<void(const QVariant& result)>;
+    using PageMessage = std::function<void(const QString& message)>;
 
     virtual ~MapEngine() = default;
     // The widget that shows the page, a child of the parent given at
@@ -23,6 +24,9 @@ public:
     virtual void load(const QUrl& url) = 0;
     // Runs script in the page; done gets its value later, on this thread.
     virtual void runScript(const QString& script, ScriptDone done) = 0;
+    // The page's way back: every line it writes to its console reaches
+    // handler, on this thread. An engine without one drops them.
+    virtual void setPageMessageHandler(PageMessage handler) { (void)handler; }
 };
 
 // Makes an engine whose widget is a child of parent; null with a reason in

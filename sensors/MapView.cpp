@@ -52,7 +52,7 @@ bool CMapView::LoadMapPage()
     if (online) {
         m_pageWanted = true;
         if (m_engine)
-            m_engine->load(pageUrl());
+            loadPage();
     }
     setGeometry(QRect(m_collapsePoint, QSize(0, 0)));
     return online;
@@ -88,8 +88,35 @@ void CMapView::startEngine()
         return;
     }
     fitEngineWidget();
-    m_engine->load(pageUrl());
+    m_engine->setPageMessageHandler([this](const QString& message) { onPageMessage(message); });
+    loadPage();
     emit engineStarted(true);
+}
+
+void CMapView::loadPage()
+{
+    m_pageReady = false;
+    m_engine->load(pageUrl());
+}
+
+void CMapView::onPageMessage(const QString& message)
+{
+    static const QString kReady = QStringLiteral("trailview:ready");
+    static const QString kRouteClick = QStringLiteral("trailview:route-click ");
+    if (message == kReady) {
+        m_pageReady = true;
+        drawRouteWhenReady();
+    } else if (message.startsWith(kRouteClick)) {
+        const QStringList place = message.mid(kRouteClick.size()).split(QLatin1Char(' '));
+        bool latitudeOk = false;
+        bool longitudeOk = false;
+        const double latitude = place.value(0).toDouble(&latitudeOk);
+        const double longitude = place.value(1).toDouble(&longitudeOk);
+        const int nearest =
+            latitudeOk && longitudeOk ? NearestRoutePoint(m_route, latitude, longitude) : -1;
+        if (nearest >= 0)
+            emit routeClicked(m_route[static_cast<size_t>(nearest)].positionMs);
+    }
 }
 
 void CMapView::fitEngineWidget()
@@ -159,7 +186,13 @@ CMapView::ScriptCall CMapView::parseCommand(const QString& command)
 void CMapView::CallScript(const QString& command, ScriptResult done)
 {
     const ScriptCall call = parseCommand(command);
-    if (call.name.isEmpty() || !m_engine) {
+    CallFunction(call.name, call.arguments, std::move(done));
+}
+
+void CMapView::CallFunction(const QString& functionName, const QStringList& functionArguments,
+                            ScriptResult done)
+{
+    if (functionName.isEmpty() || !m_engine) {
         if (done)
             done(QString());
         return;
@@ -167,9 +200,10 @@ void CMapView::CallScript(const QString& command, ScriptResult done)
     // Name and arguments travel as JSON strings, so nothing in them is ever
     // read as script.
     const QString name =
-        QString::fromUtf8(QJsonDocument(QJsonArray{call.name}).toJson(QJsonDocument::Compact));
-    const QString arguments = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(call.arguments)).toJson(QJsonDocument::Compact));
+        QString::fromUtf8(QJsonDocument(QJsonArray{functionName}).toJson(QJsonDocument::Compact));
+    const QString arguments =
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(functionArguments))
+                              .toJson(QJsonDocument::Compact));
     const QString script =
         QStringLiteral("(function(name, args) {"
                        "  try {"
@@ -199,4 +233,26 @@ void CMapView::MoveMarker(const CGPSData& fix)
     if (!fix.m_valid)
         return;
     CallScript(markerCommand(fix));
+}
+
+QString CMapView::routeJson(const std::vector<RoutePoint>& route)
+{
+    QJsonArray points;
+    for (const RoutePoint& p : route)
+        points.append(QJsonArray{p.latitude, p.longitude, p.speedKmh});
+    return QString::fromUtf8(QJsonDocument(points).toJson(QJsonDocument::Compact));
+}
+
+void CMapView::ShowRoute(std::vector<RoutePoint> route)
+{
+    m_route = std::move(route);
+    drawRouteWhenReady();
+}
+
+void CMapView::drawRouteWhenReady()
+{
+    // Before the page is ready the call would be lost; its ready message
+    // brings the route then.
+    if (m_pageReady)
+        CallFunction(QStringLiteral("DrawRoute"), {routeJson(m_route)});
 }

@@ -2,6 +2,7 @@
 
 #include "sensors/Connectivity.h"
 #include "sensors/MapEngine.h"
+#include "sensors/MapRoute.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -12,8 +13,10 @@
 class CGPSData;
 
 // The map area of the main window: a web map with one marker that follows
-// the current GPS fix. The page comes from the map plugin's resources; the
-// marker is moved by calling a function of the page's script by name.
+// the current GPS fix along the recording's route. The page comes from the
+// map plugin's resources; the marker and the route go in by calling a
+// function of the page's script by name, and a click on the route comes
+// back as a line the page writes to its console.
 //
 // The browser engine starts only when a loaded page is first shown (a
 // non-empty, visible area), and in a native window of its own: until then
@@ -46,8 +49,15 @@ public:
     // as text, or an empty text on any failure (no page yet included); it
     // runs later, on this thread, or at once when there is no page.
     void CallScript(const QString& command, ScriptResult done = {});
+    // The same with the name and the string arguments apart, for arguments
+    // of any text (a JSON document, say).
+    void CallFunction(const QString& name, const QStringList& arguments, ScriptResult done = {});
     // Moves the marker to a valid fix; an invalid fix does nothing.
     void MoveMarker(const CGPSData& fix);
+    // Draws the route, coloured by speed and fitted to the view, once the
+    // page is ready; an empty route clears the line.
+    void ShowRoute(std::vector<RoutePoint> route);
+    const std::vector<RoutePoint>& route() const { return m_route; }
 
     // Whether the browser engine was started, and why it could not be.
     bool hasEngine() const { return m_engine != nullptr; }
@@ -61,10 +71,15 @@ public:
         QStringList arguments;
     };
     static ScriptCall parseCommand(const QString& command);
+    // The route as the page's DrawRoute reads it: [[latitude, longitude,
+    // km/h], ...] in play order.
+    static QString routeJson(const std::vector<RoutePoint>& route);
 
 signals:
     // The engine was started (or failed to start) on the first show.
     void engineStarted(bool ok);
+    // The route was clicked; the play position of the fix nearest the click.
+    void routeClicked(qint64 positionMs);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,6 +91,9 @@ private:
     void startEngineWhenShown();
     void startEngine();
     void fitEngineWidget();
+    void loadPage();
+    void onPageMessage(const QString& message);
+    void drawRouteWhenReady();
 
     std::unique_ptr<Connectivity> m_connectivity;
     MapEngineFactory m_engineFactory;
@@ -84,4 +102,6 @@ private:
     QPoint m_collapsePoint{650, 268};
     bool m_pageWanted = false;
     bool m_startQueued = false;
+    bool m_pageReady = false; // the page loaded and said so
+    std::vector<RoutePoint> m_route;
 };

@@ -28,6 +28,7 @@ WebMapEngine* WebMapEngine::create(QWidget* parent, QString& error)
     engine->m_container = QWidget::createWindowContainer(view, parent);
     engine->m_container->setFocusPolicy(Qt::NoFocus);
     connect(page, SIGNAL(scriptDone(int, QVariant)), engine, SLOT(onScriptDone(int, QVariant)));
+    connect(page, SIGNAL(pageMessage(QString)), engine, SLOT(onPageMessage(QString)));
     return engine;
 }
 
@@ -53,6 +54,17 @@ void WebMapEngine::onScriptDone(int id, const QVariant& result)
 {
     if (ScriptDone done = m_pending.take(id))
         done(result);
+}
+
+void WebMapEngine::setPageMessageHandler(PageMessage handler)
+{
+    m_pageMessage = std::move(handler);
+}
+
+void WebMapEngine::onPageMessage(const QString& message)
+{
+    if (m_pageMessage)
+        m_pageMessage(message);
 }
 
 extern "C" Q_DECL_EXPORT MapEngine* trailview_create_map_engine(QWidget* parent, QString* error)

@@ -24,9 +24,11 @@ public:
     QWidget* widget() override { return m_container; }
     void load(const QUrl& url) override;
     void runScript(const QString& script, ScriptDone done) override;
+    void setPageMessageHandler(PageMessage handler) override;
 
 private slots:
     void onScriptDone(int id, const QVariant& result);
+    void onPageMessage(const QString& message);
 
 private:
     WebMapEngine() = default;
@@ -35,5 +37,6 @@ private:
     QWidget* m_container = nullptr;
     QQuickItem* m_page = nullptr;
     QHash<int, ScriptDone> m_pending;
+    PageMessage m_pageMessage;
     int m_nextScript = 0;
 };

@@ -6,6 +6,8 @@
 #include "tests/sensors/fixed_connectivity.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -120,6 +122,26 @@ TEST(MapCommand, MarkerCommandUsesSixDecimalsAndAPoint)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(MapCommand, RouteJsonIsWhatThePageReads)
+{
+    // A locale with a decimal comma must not reach the numbers.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const QString json =
+        CMapView::routeJson({{0, 37.566048, 126.97793, 0.0}, {1000, -33.866667, -70.675, 88.5}});
+    setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(json);
+    const QJsonArray points = doc.array();
+    ASSERT_EQ(points.size(), 2) << qPrintable(json);
+    EXPECT_EQ(points[0].toArray(), (QJsonArray{37.566048, 126.97793, 0.0}));
+    EXPECT_EQ(points[1].toArray(), (QJsonArray{-33.866667, -70.675, 88.5}));
+    EXPECT_EQ(CMapView::routeJson({}), "[]") << "no fixes: the page clears the line";
+}
+
 TEST_F(MapFixture, OfflineLoadsNothingButCollapses)
 {
     view.setConnectivity(std::make_unique<FixedConnectivity>(false));
@@ -163,6 +185,32 @@ TEST_F(MapFixture, ScriptCallsByName)
     EXPECT_EQ(markerAt(), "1.0000000,2.0000000");
     EXPECT_EQ(call("javascript:parseInt('7');DrawCurrent('3','4')"), "7");
     EXPECT_EQ(markerAt(), "1.0000000,2.0000000") << "only one function is called";
+}
+
+TEST_F(MapFixture, RouteIsDrawnFittedAndAClickSeeks)
+{
+    // Given before the page is up, as when a recording opens.
+    view.ShowRoute({{0, 37.5600, 126.9700, 0.0},
+                    {1000, 37.5610, 126.9710, 130.0},
+                    {2000, 37.5620, 126.9720, 130.0}});
+    loadPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("route ? 'yes' : 'no'") == "yes"; }, 20000))
+        << "the route arrives once the page is ready";
+    EXPECT_EQ(evaluate("route.getLayers().length"), "2") << "one line a stretch";
+    EXPECT_EQ(evaluate("route.getLayers()[1].options.color").toStdString(), "hsl(0, 90%, 42%)")
+        << "red past 120 km/h";
+    EXPECT_EQ(evaluate("String(map.getBounds().contains(route.getBounds()))"), "true")
+        << "fitted to the view";
+
+    QSignalSpy clicked(&view, &CMapView::routeClicked);
+    evaluate("route.fire('click', {latlng: L.latLng(37.5618, 126.9719)})");
+    ASSERT_TRUE(!clicked.isEmpty() || clicked.wait(10000)) << "the click comes back to the window";
+    EXPECT_EQ(clicked[0][0].toLongLong(), 2000) << "the fix nearest the click";
+
+    view.ShowRoute({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("route ? 'yes' : 'no'") == "no"; }, 20000))
+        << "no fixes: no line";
+    EXPECT_EQ(markerAt(), "37.5660483,126.9779299") << "the marker stays";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "sensors/DisplayUnits.h"
 #include "sensors/EventMarks.h"
+#include "sensors/MapRoute.h"
 #include "sensors/RecordingSensors.h"
 #include "tests/support/scratch.h"
 
@@ -59,6 +60,67 @@ TEST(RecordingSensors, RouteMatchesTheWrittenFixes)
 
     EXPECT_FALSE(ReadRecordingSensors((dir / "none.AVI").string(), sensors, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+TimedFix timedFix(int64_t positionMs, double latitude, double longitude, bool valid, bool complete)
+{
+    TimedFix f;
+    f.positionMs = positionMs;
+    f.complete = complete;
+    // Stored as the sentence has them: degrees x 100 + minutes.
+    f.fix.m_latitude = latitude * 100;
+    f.fix.m_longitude = longitude * 100;
+    f.fix.m_valid = valid ? 1 : 0;
+    f.fix.m_speed = static_cast<double>(positionMs) / 100;
+    return f;
+}
+
+TEST(MapRoute, KeepsOnlyValidWholeFixesInPlayOrder)
+{
+    const std::vector<TimedFix> fixes = {
+        timedFix(0, 37, 126, false, true),    // no satellite lock yet
+        timedFix(1000, 37, 127, true, true),  //
+        timedFix(2000, 38, 127, true, false), // cut before its date
+        timedFix(3000, 38, 128, true, true),
+    };
+    const std::vector<RoutePoint> route = RouteOf(fixes);
+    ASSERT_EQ(route.size(), 2u);
+    EXPECT_EQ(route[0].positionMs, 1000);
+    EXPECT_DOUBLE_EQ(route[0].latitude, 37.0);
+    EXPECT_DOUBLE_EQ(route[0].longitude, 127.0);
+    EXPECT_DOUBLE_EQ(route[0].speedKmh, 10.0);
+    EXPECT_EQ(route[1].positionMs, 3000);
+    EXPECT_DOUBLE_EQ(route[1].longitude, 128.0);
+
+    EXPECT_TRUE(RouteOf({}).empty());
+    EXPECT_TRUE(RouteOf({fixes[0], fixes[2]}).empty()) << "no valid fix: no line";
+}
+
+TEST(MapRoute, ClickFindsTheNearestFix)
+{
+    // East along 60 degrees north, where a degree of longitude is half a
+    // degree of latitude long, back west a little further north, and to
+    // the start again.
+    const std::vector<RoutePoint> route = {
+        {0, 60.0, 10.0, 0},       {1000, 60.0, 10.01, 0},   {2000, 60.0, 10.02, 0},
+        {3000, 60.005, 10.02, 0}, {4000, 60.005, 10.01, 0}, {5000, 60.0, 10.0, 0},
+    };
+    const struct {
+        double latitude, longitude;
+        int nearest;
+        const char* why;
+    } cases[] = {
+        {60.0, 10.0, 0, "on a place passed twice: the earlier fix"},
+        {60.0, 10.01, 1, "on a fix"},
+        {60.0, 10.0049, 0, "just short of halfway along"},
+        {60.0, 10.0051, 1, "just past halfway"},
+        {59.0, 10.02, 2, "far off the route"},
+        // Unscaled degrees would pick the start, 0.003 of longitude west.
+        {60.0045, 10.003, 4, "longitude shrinks with latitude"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NearestRoutePoint(route, c.latitude, c.longitude), c.nearest) << c.why;
+    EXPECT_EQ(NearestRoutePoint({}, 60.0, 10.0), -1);
 }
 
 std::vector<TimedSample> series(std::initializer_list<std::array<int, 3>> values, int stepMs = 200)
