@@ -89,6 +89,7 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
     static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText(timeText(d));
 
     LoadMapPage();
+    loadRoute(path);
     // The front picture large; the rear picture small, or the map without one.
     const bool rear = m_player->GetChannelCount() > 1;
     m_places = {ViewPlace::Large, rear ? ViewPlace::Small : ViewPlace::Hidden,

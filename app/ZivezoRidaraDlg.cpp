@@ -168,6 +168,7 @@ void CZivezoRidaraDlg::createViewAreas(bool withMapView)
 
     if (withMapView) {
         m_mapView = new CMapView(this);
+        connect(m_mapView, &CMapView::routeClicked, this, &CZivezoRidaraDlg::seekToRoutePoint);
         m_mapWidget = m_mapView;
     } else {
         m_mapWidget = new QWidget(this);

@@ -284,6 +284,10 @@ private:
     void RefreshGraph(int64_t positionS);
     void clearGraphSeries();
     void LoadMapPage();
+    // The recording's route on the map, from one pass over its text chunks.
+    void loadRoute(const std::string& path);
+    // A click on the route: play from the nearest fix.
+    void seekToRoutePoint(qint64 positionMs);
     void fillList(const std::vector<RecordingRow>& rows);
     std::string cardRoot() const;
     void reportMissingCard();
