@@ -2,9 +2,11 @@
 // shown, in every place a map can be shown, and the marker reaches it then.
 #include "app/ZivezoRidaraDlg.h"
 #include "sensors/MapView.h"
+#include "sensors/RecordingSensors.h"
 #include "tests/app/fake_player.h"
 #include "tests/app/test_app.h"
 #include "tests/sensors/fixed_connectivity.h"
+#include "tests/support/scratch.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -21,6 +23,7 @@ struct EngineLog {
     int created = 0;
     std::vector<QUrl> loads;
     std::vector<QString> scripts;
+    MapEngine::PageMessage fromPage;
 };
 
 class FakeEngine : public MapEngine
@@ -35,6 +38,10 @@ public:
         m_log.scripts.push_back(script);
         if (done)
             done(QVariant(QString()));
+    }
+    void setPageMessageHandler(PageMessage handler) override
+    {
+        m_log.fromPage = std::move(handler);
     }
 
 private:
@@ -77,11 +84,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     // Opens a recording with the channel count, as a double click does.
-    void play(int channels)
+    void play(int channels, const std::string& path = "/card/DRIVING/a")
     {
         player.channels = channels;
         player.durationMs = 60000;
-        ASSERT_TRUE(window->OpenAndPlay("/card/DRIVING/a"));
+        ASSERT_TRUE(window->OpenAndPlay(path));
     }
     void click(int id) { static_cast<QAbstractButton*>(window->control(id))->click(); }
     // Lets the queued start run.
@@ -175,4 +182,39 @@ TEST_F(MapArea, ABrowserThatCannotStartIsReportedInTheMapArea)
     play(1);
     settle();
     EXPECT_EQ(log.created, 1) << "a failed start is not retried on every show";
+}
+
+TEST_F(MapArea, TheOpenRecordingsRouteIsDrawnAndAClickOnItSeeks)
+{
+    const fs::path dir = ScratchDir();
+    const std::string path = (dir / "REC_20240512_093012_D.AVI").string();
+    std::string error;
+    ASSERT_TRUE(recgen::writeRecording(path, SmallRecording(4000, 15), nullptr, &error)) << error;
+    RecordingSensors sensors;
+    ASSERT_TRUE(ReadRecordingSensors(path, sensors, error)) << error;
+    const std::vector<RoutePoint> route = RouteOf(sensors.fixes);
+    ASSERT_GE(route.size(), 3u);
+
+    open(true);
+    play(1, path);
+    settle();
+    ASSERT_TRUE(log.fromPage) << "the browser started with the one-camera map";
+    EXPECT_TRUE(log.scripts.empty()) << "nothing is drawn before the page is ready";
+    log.fromPage("trailview:ready");
+    ASSERT_EQ(log.scripts.size(), 1u);
+    EXPECT_TRUE(log.scripts[0].contains("\"DrawRoute\"")) << qPrintable(log.scripts[0]);
+    EXPECT_EQ(window->mapView()->route().size(), route.size());
+
+    player.state = kStatePlaying;
+    player.calls.clear();
+    log.fromPage(QString("trailview:route-click %1 %2")
+                     .arg(route[2].latitude, 0, 'f', 7)
+                     .arg(route[2].longitude, 0, 'f', 7));
+    const std::string seek = "SeekTime " + std::to_string(route[2].positionMs);
+    EXPECT_NE(std::find(player.calls.begin(), player.calls.end(), seek), player.calls.end())
+        << "the player seeks to the fix nearest the click";
+
+    play(1); // no such file: no fixes, no line, no message
+    settle();
+    EXPECT_TRUE(window->mapView()->route().empty());
 }
