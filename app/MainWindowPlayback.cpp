@@ -85,11 +85,18 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
 
     const int64_t d = m_player->GetDuration() / 1000;
     slider(IDC_SEEK)->SetRange(0, static_cast<int>(d), false);
-    loadEventMarks(path);
+    // One pass over the text chunks (about 10 ms for a minute), no decoding,
+    // feeds both the event marks and the route; an unreadable file leaves
+    // both empty and says nothing.
+    RecordingSensors sensors;
+    std::string sensorError;
+    if (!ReadRecordingSensors(path, sensors, sensorError))
+        sensors = RecordingSensors();
+    loadEventMarks(path, sensors);
     static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText(timeText(d));
 
     LoadMapPage();
-    loadRoute(path);
+    loadRoute(sensors);
     // The front picture large; the rear picture small, or the map without one.
     const bool rear = m_player->GetChannelCount() > 1;
     m_places = {ViewPlace::Large, rear ? ViewPlace::Small : ViewPlace::Hidden,
@@ -394,14 +401,9 @@ void CZivezoRidaraDlg::showFix(const CGPSData& fix)
                          : QString());
 }
 
-void CZivezoRidaraDlg::loadEventMarks(const std::string& path)
+void CZivezoRidaraDlg::loadEventMarks(const std::string& path, const RecordingSensors& sensors)
 {
-    // One pass over the text chunks (about 10 ms for a minute), no decoding.
-    RecordingSensors sensors;
-    std::string error;
-    m_eventMarks.clear();
-    if (ReadRecordingSensors(path, sensors, error))
-        m_eventMarks = DetectEventMarks(sensors.samples, m_prefs.eventThresholdCounts);
+    m_eventMarks = DetectEventMarks(sensors.samples, m_prefs.eventThresholdCounts);
     std::vector<CBitmapSlider::Mark> ticks;
     if (InEventFolder(path))
         ticks.push_back({0, text(TextId::EventRecordingMark)});

@@ -5,18 +5,12 @@
 #include "sensors/MapView.h"
 #include "sensors/RecordingSensors.h"
 
-void CZivezoRidaraDlg::loadRoute(const std::string& path)
+void CZivezoRidaraDlg::loadRoute(const RecordingSensors& sensors)
 {
     if (!m_mapView)
         return;
-    // Text chunks only, nothing decoded; a recording without valid fixes
-    // (or one that cannot be read) clears the line and says nothing.
-    RecordingSensors sensors;
-    std::string error;
-    std::vector<RoutePoint> route;
-    if (ReadRecordingSensors(path, sensors, error))
-        route = RouteOf(sensors.fixes);
-    m_mapView->ShowRoute(std::move(route));
+    // A recording without valid fixes clears the line and says nothing.
+    m_mapView->ShowRoute(RouteOf(sensors.fixes));
 }
 
 void CZivezoRidaraDlg::seekToRoutePoint(qint64 positionMs)

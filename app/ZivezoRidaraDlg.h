@@ -34,6 +34,7 @@ class ExportClipDialog;
 class CZoomDlg;
 class ViewerPrefsDlg;
 class CxSkinButton;
+struct RecordingSensors;
 class PicturePane;
 class QLabel;
 class QTreeWidget;
@@ -284,8 +285,8 @@ private:
     void RefreshGraph(int64_t positionS);
     void clearGraphSeries();
     void LoadMapPage();
-    // The recording's route on the map, from one pass over its text chunks.
-    void loadRoute(const std::string& path);
+    // The recording's route on the map, from its sensor lines.
+    void loadRoute(const RecordingSensors& sensors);
     // A click on the route: play from the nearest fix.
     void seekToRoutePoint(qint64 positionMs);
     void fillList(const std::vector<RecordingRow>& rows);
@@ -302,7 +303,7 @@ private:
     ViewerPrefs m_prefs;
     // The open recording's event marks, in play order.
     std::vector<EventMark> m_eventMarks;
-    void loadEventMarks(const std::string& path);
+    void loadEventMarks(const std::string& path, const RecordingSensors& sensors);
     // The speed and GPS time labels for the latest fix.
     void showFix(const CGPSData& fix);
     void startCardWatcher(const CardWatcher::Roots& tables);
