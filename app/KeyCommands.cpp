@@ -37,6 +37,10 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::PreviousMark;
     case 'K':
         return KeyCommand::NextMark;
+    case 188:
+        return KeyCommand::FrameBack;
+    case 190:
+        return KeyCommand::FrameForward;
     default:
         return KeyCommand::None;
     }

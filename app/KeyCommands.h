@@ -21,6 +21,8 @@ enum class KeyCommand {
     ViewerPrefs,       // U: speed unit, GPS clock, event threshold
     PreviousMark,      // J: the event mark before the play position
     NextMark,          // K: the event mark after it
+    FrameBack,         // , (188): pause, one front frame back
+    FrameForward,      // . (190): pause, one front frame on
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

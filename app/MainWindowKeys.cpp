@@ -62,6 +62,10 @@ int virtualKeyOf(int qtKey)
         return 45;
     case Qt::Key_Delete:
         return 46;
+    case Qt::Key_Comma:
+        return 188;
+    case Qt::Key_Period:
+        return 190;
     default:
         return 0;
     }
@@ -174,6 +178,10 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
     case KeyCommand::PreviousMark:
     case KeyCommand::NextMark:
         JumpToEventMark(command == KeyCommand::NextMark);
+        break;
+    case KeyCommand::FrameBack:
+    case KeyCommand::FrameForward:
+        StepOneFrame(command == KeyCommand::FrameForward ? 1 : -1);
         break;
     case KeyCommand::None:
         break;

@@ -247,6 +247,17 @@ void CZivezoRidaraDlg::OnStepForward()
     }
 }
 
+void CZivezoRidaraDlg::StepOneFrame(int frames)
+{
+    const int state = m_player->GetState();
+    if (state != kStatePlaying && state != kStatePaused)
+        return;
+    if (!isPlayButtonShown())
+        OnPause();
+    if (m_player->StepFrame(frames))
+        UpdatePosition();
+}
+
 void CZivezoRidaraDlg::OnSliderMoved(int id, int)
 {
     // The position is read from the slider itself, as it stands now.

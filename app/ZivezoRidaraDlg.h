@@ -190,6 +190,8 @@ public slots:
     void GoToPreviousRecording();
     void OnStepBackward();
     void OnStepForward();
+    // Pauses if playing, then shows the front frame frames away.
+    void StepOneFrame(int frames);
     void OnOpen();
     void OnClose();
     void OnMute();

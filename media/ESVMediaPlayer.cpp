@@ -357,6 +357,7 @@ bool CESVMediaPlayer::endOfData(int64_t positionBefore) const
 
 bool CESVMediaPlayer::Step()
 {
+    m_steppedReady = false;
     for (int chunks = 0; chunks < kChunksPerPass && m_running.load(); ++chunks) {
         applyColorAdjust();
         const int relative = m_relativeSeek.exchange(0);
@@ -589,29 +590,40 @@ void CESVMediaPlayer::SeekFrame(int target)
         return;
     const int last = static_cast<int>(m_frameOffsets->size()) - 1;
     const int index = std::clamp(target, 0, last);
-    const auto at = static_cast<size_t>(index);
     ++m_generation;
     m_currentFrame = index;
-    m_aviExtractor.SeekTo((*m_frameOffsets)[at] & 0x7FFFFFFFu);
     ResetSync();
     m_decoders[0].flush();
     m_decoders[1].flush();
-    // Where the jump lands in the sound and the rear pictures: from the
-    // index when it says, else from the frame rates.
-    m_frontIndex = index;
-    const int rate = frontRateForDivision();
-    m_soundStreamBytes = m_soundBytesBefore && at < m_soundBytesBefore->size()
-                             ? (*m_soundBytesBefore)[at]
-                             : index * m_soundBytesPerSecond / rate;
-    m_rearIndex = m_rearFramesBefore && at < m_rearFramesBefore->size()
-                      ? (*m_rearFramesBefore)[at]
-                      : static_cast<int64_t>(index) * m_frameRate[1].load() / rate;
+    placeReadingAt(index);
     // Sound queued before the jump belongs to the old position; the new
     // sound waits in the queue until the reserve is full.
     m_seeking = true;
     m_mediaSync.setHold(true);
     m_mediaSync.ClearPcm();
     restartClock();
+}
+
+int64_t CESVMediaPlayer::frameOffset(int frame) const
+{
+    // Bit 31 marks the table's entries, not the offset.
+    return (*m_frameOffsets)[static_cast<size_t>(frame)] & 0x7FFFFFFFu;
+}
+
+void CESVMediaPlayer::placeReadingAt(int frame)
+{
+    // Where reading lands in the sound and the rear pictures: from the
+    // index when it says, else from the frame rates.
+    const auto at = static_cast<size_t>(frame);
+    m_aviExtractor.SeekTo(frameOffset(frame));
+    m_frontIndex = frame;
+    const int rate = frontRateForDivision();
+    m_soundStreamBytes = m_soundBytesBefore && at < m_soundBytesBefore->size()
+                             ? (*m_soundBytesBefore)[at]
+                             : frame * m_soundBytesPerSecond / rate;
+    m_rearIndex = m_rearFramesBefore && at < m_rearFramesBefore->size()
+                      ? (*m_rearFramesBefore)[at]
+                      : static_cast<int64_t>(frame) * m_frameRate[1].load() / rate;
 }
 
 void CESVMediaPlayer::restartClock()
@@ -634,4 +646,108 @@ void CESVMediaPlayer::ResetSync()
     m_soundStarted = false;
     m_soundSkipBytes = 0;
     m_firstOfStretch = true;
+    m_steppedReady = false;
+}
+
+bool CESVMediaPlayer::StepFrame(int frames)
+{
+    if (frames == 0 || m_running.load())
+        return false;
+    std::lock_guard<CSync> lock(m_lock);
+    if (m_running.load() || !m_aviExtractor.isOpen() || !m_frameOffsets || m_frameOffsets->empty())
+        return false;
+    const int last = static_cast<int>(m_frameOffsets->size()) - 1;
+    const int shown = m_currentFrame.load() - 1;
+    const int target = std::clamp(shown + frames, 0, last);
+    if (target == shown)
+        return false;
+    // A picture decoded before the pause is never shown after the step.
+    ++m_generation;
+    // One forward from a step goes on reading; anything else starts again
+    // at the key frame at or before the target.
+    const bool fromKeyFrame = !(m_steppedReady && target == shown + 1);
+    if (!readForStep(target, fromKeyFrame)) {
+        // Damaged data: leave the player as after a seek to where it stood.
+        SeekFrame(std::max(shown, 0));
+        return false;
+    }
+    resumeAfterStep();
+    return true;
+}
+
+int CESVMediaPlayer::keyFrameAtOrBefore(int frame)
+{
+    for (int index = frame; index >= 0; --index) {
+        m_aviExtractor.SeekTo(frameOffset(index));
+        char id[5] = {};
+        int size = 0;
+        if (m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes) > 0 &&
+            IsKeyFrame(m_readBuffer.data(), size))
+            return index;
+    }
+    return -1;
+}
+
+bool CESVMediaPlayer::readForStep(int target, bool fromKeyFrame)
+{
+    m_steppedReady = false;
+    if (fromKeyFrame) {
+        const int key = keyFrameAtOrBefore(target);
+        if (key < 0)
+            return false;
+        placeReadingAt(key);
+        m_decoders[0].flush();
+        m_decodeWait[0] = true;
+    }
+    // The frames before the target only feed the decoder: the pane sees the
+    // target alone. Sound and rear frames are counted so that playing goes
+    // on from here in step.
+    for (;;) {
+        char id[5] = {};
+        int size = 0;
+        const int64_t before = m_aviExtractor.Tell();
+        const int64_t offset = m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes);
+        if (m_aviExtractor.Tell() <= before)
+            return false;
+        if (offset <= 0)
+            continue;
+        const ChunkClass chunk = classifyChunk(id);
+        if (chunk.kind == ChunkKind::Audio)
+            m_soundStreamBytes += size;
+        if (chunk.kind != ChunkKind::Video || size <= 0)
+            continue;
+        if (chunk.rear) {
+            ++m_rearIndex;
+            continue;
+        }
+        const bool wanted = m_frontIndex++ == target;
+        FrameImage* image = decode(0, m_readBuffer.data(), size, wanted);
+        if (!wanted)
+            continue;
+        m_currentFrame = target + 1;
+        if (image)
+            m_targets[0]->present(*image);
+        return true;
+    }
+}
+
+void CESVMediaPlayer::resumeAfterStep()
+{
+    // Playing goes on with the picture after the one shown: reading stands
+    // right behind it and the front decoder holds its references; the rear
+    // picks up at its next key frame.
+    m_packets.clear();
+    m_queuedFrontCount = 0;
+    m_buffering = true;
+    m_waitKeyFrame = false;
+    m_decodeWait[1] = true;
+    m_decoders[1].flush();
+    m_soundStarted = false;
+    m_soundSkipBytes = 0;
+    m_firstOfStretch = true;
+    m_seeking = true;
+    m_mediaSync.setHold(true);
+    m_mediaSync.ClearPcm();
+    restartClock();
+    m_steppedReady = true;
 }

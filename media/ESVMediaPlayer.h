@@ -71,6 +71,7 @@ public:
     void Resume() override;
     void Stop() override;
     bool Capture(int channel, const std::string& path) override;
+    bool StepFrame(int frames) override;
 
     // The sound output the player feeds.
     VAudio* audioOutput() const { return m_audio; }
@@ -103,6 +104,11 @@ private:
     bool RunOnce();
     bool Step();
     void SeekFrame(int target);
+    int64_t frameOffset(int frame) const;
+    void placeReadingAt(int frame);
+    int keyFrameAtOrBefore(int frame);
+    bool readForStep(int target, bool fromKeyFrame);
+    void resumeAfterStep();
     void ResetSync();
     void restartClock();
     bool takeDueFrame();
@@ -167,6 +173,9 @@ private:
     std::shared_ptr<const std::vector<int64_t>> m_soundBytesBefore;
     std::shared_ptr<const std::vector<int32_t>> m_rearFramesBefore;
     int m_queuedFrontCount = 0;
+    // Reading stands right behind the front frame a step showed, with the
+    // decoder's chain intact: the next step forward goes on from there.
+    bool m_steppedReady = false;
     std::atomic<bool> m_mirror[2] = {false, false};
     std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;

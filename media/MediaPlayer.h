@@ -57,4 +57,8 @@ public:
     // Saves the channel's last picture at its coded size as JPEG; false when
     // stopped, when there is no picture yet, or when writing fails.
     virtual bool Capture(int channel, const std::string& path) = 0;
+    // While paused, shows the front picture frames away from the one shown
+    // (+1 the next, -1 the one before); false when not paused or nothing
+    // moved. A player that cannot step says so.
+    virtual bool StepFrame(int /*frames*/) { return false; }
 };

@@ -90,6 +90,8 @@ TEST(KeyCommands, TableAndVolumeSteps)
         {40, KeyCommand::VolumeDown},
         {113, KeyCommand::Open},
         {114, KeyCommand::Settings},
+        {188, KeyCommand::FrameBack},
+        {190, KeyCommand::FrameForward},
         {27, KeyCommand::None},
         {9, KeyCommand::None},
         {65, KeyCommand::None},

@@ -557,3 +557,59 @@ TEST(PlayerLateFrames, AreLeftOutSoThePictureKeepsUpWithTheSound)
     EXPECT_LT(front.count(), summary.frameCount[0] / 2);
     player.Uninit();
 }
+
+namespace
+{
+std::vector<uint8_t> pixelsOf(const FrameImage& image)
+{
+    const uint8_t* data = image.imageData();
+    if (!data)
+        return {};
+    return {data, data + static_cast<size_t>(image.widthStep()) * image.height()};
+}
+} // namespace
+
+TEST_F(PlayerTest, FrameStepsWhilePausedShowOnlyTheTargetAndPlayingGoesOnFromIt)
+{
+    recgen::RecordingSummary summary;
+    recgen::RecordingOptions options = smallOptions(3000);
+    options.detail = recgen::Detail::Road;
+    const std::string path = makeRecording("step.avi", options, &summary);
+    ASSERT_GE(summary.frontKeyFrames.size(), 2u);
+    const int secondKey = summary.frontKeyFrames[1];
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(secondKey + 5));
+    EXPECT_FALSE(player.StepFrame(1)) << "steps only while paused";
+    player.Pause();
+    ASSERT_TRUE(waitFor([&] { return player.GetState() == kStatePaused; }));
+
+    const int frame = player.currentFrame();
+    const int shown = front.count();
+    const std::vector<uint8_t> picture = pixelsOf(front.last());
+    ASSERT_TRUE(player.StepFrame(1));
+    EXPECT_EQ(player.currentFrame(), frame + 1);
+    EXPECT_NE(pixelsOf(front.last()), picture);
+    ASSERT_TRUE(player.StepFrame(-1));
+    EXPECT_EQ(player.currentFrame(), frame);
+    EXPECT_EQ(front.count(), shown + 2) << "frames decoded on the way are not shown";
+    EXPECT_EQ(pixelsOf(front.last()), picture);
+
+    // Back across a key frame decodes from the one before it; forward again
+    // from there goes on reading, and lands on the same picture.
+    ASSERT_TRUE(player.StepFrame(secondKey + 1 - frame));
+    ASSERT_EQ(player.currentFrame(), secondKey + 1);
+    const std::vector<uint8_t> atKey = pixelsOf(front.last());
+    ASSERT_TRUE(player.StepFrame(-1));
+    EXPECT_EQ(player.currentFrame(), secondKey);
+    ASSERT_TRUE(player.StepFrame(1));
+    EXPECT_EQ(player.currentFrame(), secondKey + 1);
+    EXPECT_EQ(pixelsOf(front.last()), atKey);
+
+    // Playing goes on with the next frame and ends on the last.
+    const int stepped = front.count();
+    player.Resume();
+    ASSERT_TRUE(waitStopped());
+    const std::vector<int> frames = front.frames();
+    const std::vector<int> after(frames.begin() + stepped, frames.end());
+    EXPECT_EQ(after, countingFrom(secondKey + 2, summary.frameCount[0] - secondKey - 1));
+}
