@@ -360,6 +360,18 @@ def pair_marks(sound, sound_samples, rate, picture):
     if not pairs:
         return pairs, 0
     middle = statistics.median(o for _, o in pairs)
+    # The first mark of one kind lost (the window not yet up, say) numbers
+    # that kind from the next second: every offset is then off by about a
+    # whole gap. An offset that close to a gap is that, not a lag, so the
+    # numbering is shifted back by the whole seconds.
+    gap = statistics.median(b - a for a, b in zip(picture, picture[1:])) if len(picture) > 1 else 1000
+    shift = round(middle / gap) if abs(middle) > 0.8 * gap else 0
+    if shift:
+        pairs = [(flashes[n], beeps[n - shift] - flashes[n]) for n in sorted(flashes)
+                 if n - shift in beeps]
+        if not pairs:
+            return pairs, 0
+        middle = statistics.median(o for _, o in pairs)
     kept = [p for p in pairs if abs(p[1] - middle) <= 500]
     return kept, len(pairs) - len(kept)
 
