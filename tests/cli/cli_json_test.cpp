@@ -4,6 +4,7 @@
 // why on standard error and exits nonzero.
 
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <cstdlib>
@@ -30,9 +31,7 @@ class CliJson : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const char* tmp = std::getenv("TRAILVIEW_TEST_TMP");
-        dir = fs::path(tmp ? tmp : "/tmp/trailview-cli-json") / "CliJson";
-        fs::remove_all(dir);
+        dir = FreshScratchDir("CliJson");
         card = dir / kCardName;
         for (const char* sub : {"DRIVING", "EVENT", "PARKING", "USER", "SETTING"})
             fs::create_directories(card / sub);

@@ -3,6 +3,7 @@
 // starts on a key frame, and that a cancel or a bad target leaves nothing.
 
 #include "media/ClipExporter.h"
+#include "tests/support/scratch.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <algorithm>
@@ -72,10 +73,7 @@ class ClipExport : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const char* tmp = std::getenv("TRAILVIEW_TEST_TMP");
-        root = fs::path(tmp ? tmp : "/tmp/trailview-clip-export") / "ClipExport";
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = FreshScratchDir("ClipExport");
         // Key frames every 8 pictures at 10 fps: a mark rarely lands on one.
         options.durationMs = 6000;
         options.fps = 10;

@@ -2,6 +2,7 @@
 // fixes of the exported stretch, and the creation time comes from the name.
 
 #include "sensors/ClipWithTrack.h"
+#include "tests/support/scratch.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <cstdlib>
@@ -34,10 +35,7 @@ TEST(RecordingStartUtc, ReadsTheCameraClockFromTheName)
 
 TEST(ClipWithTrack, GpxHoldsTheFixesOfTheStretch)
 {
-    const char* tmp = std::getenv("TRAILVIEW_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : "/tmp/trailview-clip-track") / "ClipWithTrack";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = ScratchDir();
     recgen::RecordingOptions options;
     options.durationMs = 8000;
     options.fps = 10;
