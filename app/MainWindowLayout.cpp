@@ -35,5 +35,6 @@ std::vector<ControlPlace> FullScreenPlaces(QSize client)
         {IDC_TIME_TOTAL, {370, H - 25, 60, 12}},
         {IDC_SPEED, {470, H - 25, 60, 12}},
         {IDC_GPS_TIME, {535, H - 25, 120, 12}},
+        {IDC_STATUS, {10, 8, W - 320, 18}},
     };
 }

@@ -40,6 +40,8 @@ inline constexpr ControlPlace kNormalPlaces[] = {
     {IDC_TIME_TOTAL, {495, 433, 56, 14}},
     {IDC_SPEED, {580, 433, 56, 14}},
     {IDC_GPS_TIME, {640, 433, 120, 14}},
+    // The title bar's free stretch, between the name and the window buttons.
+    {IDC_STATUS, {230, 8, 560, 18}},
     {IDC_OPEN, {28, 473, 19, 17}},
     {IDC_STOP, {87, 474, 15, 17}},
     {IDC_PRE, {137, 473, 31, 17}},

@@ -1,4 +1,5 @@
 // The recording list of the main window: folder buttons, view-all and OPEN.
+#include "app/StatusLine.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "library/CardLayout.h"
 #include "library/RecordingList.h"
@@ -68,6 +69,9 @@ void CZivezoRidaraDlg::watchCurrentCard()
 {
     if (m_cardWatcher)
         m_cardWatcher->setCurrentCard(m_strDrive.isEmpty() ? std::string() : cardRoot());
+    // A card inserted earlier is not offered over the one now open.
+    if (!m_strDrive.isEmpty())
+        m_statusLine->withdrawOffer();
 }
 
 void CZivezoRidaraDlg::reportMissingCard()

@@ -1,5 +1,6 @@
 // Opening what the user hands the window: a path on the command line or a
 // recording or card folder dropped on it.
+#include "app/StatusLine.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "library/CardLayout.h"
 #include "library/RecordingList.h"
@@ -132,7 +133,7 @@ void CZivezoRidaraDlg::OnCardGone(const std::string& root)
     m_listFilename->clear();
     m_currentRow = -1;
     m_strDrive.clear();
-    message(text(TextId::CardRemoved), windowTitle(), QMessageBox::Ok);
+    showStatus(text(TextId::CardRemoved));
 }
 
 void CZivezoRidaraDlg::OnCardOffered(const std::string& root)
@@ -140,8 +141,14 @@ void CZivezoRidaraDlg::OnCardOffered(const std::string& root)
     if (!m_strDrive.isEmpty())
         return;
     const QString shown = QFile::decodeName(QByteArray::fromStdString(root));
-    const QString question = QString::fromStdString(
+    const QString offer = QString::fromStdString(
         FormatResourceString(m_language, TextId::CardOffered, shown.toUtf8().constData()));
-    if (message(question, windowTitle(), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        OpenCard(QFile::decodeName(QByteArray::fromStdString(DriveEntryOfRoot(root))));
+    const QString entry = QFile::decodeName(QByteArray::fromStdString(DriveEntryOfRoot(root)));
+    // A line with a button rather than a box: the offer arrives unasked and
+    // must not stop what the user is doing.
+    m_statusLine->showOffer(offer, text(TextId::OpenButton), [this, entry] {
+        // Another card may have been opened since the offer was made.
+        if (m_strDrive.isEmpty())
+            OpenCard(entry);
+    });
 }

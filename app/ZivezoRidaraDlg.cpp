@@ -2,10 +2,12 @@
 
 #include "app/MainWindowLayout.h"
 #include "app/PicturePane.h"
+#include "app/StatusLine.h"
 #include "app/ViewSwitching.h"
 #include "app/ViewerSettings.h"
 #include "library/SelectDriveDlg.h"
 #include "media/ESVMediaPlayer.h"
+#include "media/Log.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlTooltips.h"
 #include "res/SkinBitmap.h"
@@ -212,6 +214,9 @@ void CZivezoRidaraDlg::createLabels()
                          label == speed ? QColor(255, 0, 0) : QColor(255, 255, 255));
         label->setPalette(palette);
     }
+    m_statusLine = new StatusLine(this);
+    m_statusLine->setObjectName(QString("c%1").arg(IDC_STATUS));
+    m_controls.insert(IDC_STATUS, m_statusLine);
 }
 
 void CZivezoRidaraDlg::createButtons()
@@ -683,6 +688,13 @@ QMessageBox::StandardButton CZivezoRidaraDlg::message(const QString& text, const
     if (!hooks.messageBox)
         return QMessageBox::NoButton;
     return hooks.messageBox(this, text, caption, buttons);
+}
+
+void CZivezoRidaraDlg::showStatus(const QString& text)
+{
+    // The line goes away by itself; the log keeps it for a report.
+    Log::info("status: %s", text.toUtf8().constData());
+    m_statusLine->showMessage(text);
 }
 
 void CZivezoRidaraDlg::OnClose()

@@ -37,6 +37,7 @@ class CxSkinButton;
 struct RecordingSensors;
 class PicturePane;
 class QLabel;
+class StatusLine;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct GraphSeries;
@@ -137,6 +138,10 @@ public:
     void OnCardGone(const std::string& root);
     void OnCardOffered(const std::string& root);
     CardWatcher* cardWatcher() const { return m_cardWatcher.get(); }
+    // One line in the status area, replacing what it showed; it clears by
+    // itself after a while.
+    void showStatus(const QString& text);
+    StatusLine* statusLine() const { return m_statusLine; }
     // Opens what the user hands over (command line, drop): a card folder
     // (or one of its recording folders) is listed; a recording plays with
     // its folder listed. False, with a message, for anything else.
@@ -322,6 +327,7 @@ private:
     PicturePane* m_rearPane = nullptr;
     QTreeWidget* m_listFilename = nullptr;
     CGraphStatic* m_graph = nullptr;
+    StatusLine* m_statusLine = nullptr;
     GraphSeries* m_seriesX = nullptr;
     GraphSeries* m_seriesY = nullptr;
     GraphSeries* m_seriesZ = nullptr;

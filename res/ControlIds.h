@@ -42,4 +42,5 @@ enum MainControlId {
     IDC_REAR_PANE = 1239,
     IDC_SPEED = 1240,
     IDC_GPS_TIME = 1241,
+    IDC_STATUS = 1242,
 };

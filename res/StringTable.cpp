@@ -121,7 +121,7 @@ constexpr Entry kStrings[] = {
     {TextId::ChooseFolder, {"폴더...", "Folder..."}},
     {TextId::CardRemoved,
      {"SD 카드가 분리되어 재생을 멈췄습니다.", "The SD card was removed; playback stopped."}},
-    {TextId::CardOffered, {"SD 카드 열기: %s", "Open SD card: %s"}},
+    {TextId::CardOffered, {"SD 카드가 연결되었습니다: %s", "SD card inserted: %s"}},
     {TextId::ViewerPrefsTitle, {"뷰어 설정", "Viewer settings"}},
     {TextId::SpeedUnitLabel, {"속도 단위", "Speed unit"}},
     {TextId::ClockLabel, {"GPS 시각", "GPS time"}},
@@ -131,6 +131,7 @@ constexpr Entry kStrings[] = {
      {"이벤트 표시 기준 (G-센서 변화량)", "Event mark threshold (G-sensor change)"}},
     {TextId::EventMarkTip, {"%s  최대 변화 %d (%c축)", "%s  peak change %d (%c axis)"}},
     {TextId::EventRecordingMark, {"이벤트 녹화 (파일 전체)", "Event recording (whole file)"}},
+    {TextId::OpenButton, {"열기", "Open"}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -110,6 +110,8 @@ enum class TextId : int {
     EventThresholdLabel = 1018,
     EventMarkTip = 1020,
     EventRecordingMark = 1022,
+    // The status line.
+    OpenButton = 1100,
 };
 
 // The text in the language, formatted with the arguments ("%%" in the table

@@ -1,6 +1,7 @@
 // The main window with a fake player: settings file, language, layout,
 // commands and the recording list.
 #include "app/PicturePane.h"
+#include "app/StatusLine.h"
 #include "app/ViewerPrefsDlg.h"
 #include "app/ZivezoRidaraApp.h"
 #include "app/ZivezoRidaraDlg.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
@@ -555,8 +557,9 @@ TEST_F(Window, OpensACardFolderOrARecordingHandedOver)
     EXPECT_EQ(player->opened.size(), opens);
 }
 
-// The mount watcher on fake tables: an inserted card is offered, taking the
-// offer lists it; pulling it stops playback, empties the list, says so once.
+// The mount watcher on fake tables: an inserted card is offered in the
+// status line, one click lists it; pulling it stops playback, empties the
+// list and says so in the status line, with no box in the way.
 TEST_F(Window, CardInsertedIsOfferedAndPulledCardStopsPlayback)
 {
     const fs::path card = m_dir / "CARD";
@@ -569,31 +572,54 @@ TEST_F(Window, CardInsertedIsOfferedAndPulledCardStopsPlayback)
     open(Language::English, &tables);
     CardWatcher* watcher = window->cardWatcher();
     ASSERT_NE(watcher, nullptr);
+    StatusLine* status = window->statusLine();
     const auto settle = [&] {
         watcher->check();
         QCoreApplication::processEvents();
     };
     settle();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(status->message().isEmpty());
 
     WriteFakeFile(tables.mountInfo,
                   rootOnly + "\n31 22 179:1 / " + card.string() + " rw - vfat /dev/mmcblk0p1 rw");
-    answer = QMessageBox::Yes;
     settle();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.toStdString(), "Open SD card: " + card.string() + "/");
+    EXPECT_EQ(status->message().toStdString(), "SD card inserted: " + card.string() + "/");
+    EXPECT_EQ(window->rowCount(), 0);
+    ASSERT_FALSE(status->offerButton()->isHidden());
+    EXPECT_EQ(status->offerButton()->text(), "Open");
+    status->offerButton()->click();
     EXPECT_EQ(window->rowCount(), 2);
+    EXPECT_TRUE(status->offerButton()->isHidden());
     window->OnListDoubleClicked(0);
     ASSERT_EQ(player->opened.size(), 1u);
 
     WriteFakeFile(tables.mountInfo, rootOnly);
     settle();
     settle();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].text, "The SD card was removed; playback stopped.");
+    EXPECT_EQ(status->message(), "The SD card was removed; playback stopped.");
     EXPECT_EQ(window->rowCount(), 0);
     EXPECT_TRUE(window->m_strDrive.isEmpty());
     EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "Close"), player->calls.end());
+    EXPECT_TRUE(messages.empty());
+}
+
+// An offer left standing is withdrawn once another card is open, and a
+// plain message clears itself after a while.
+TEST_F(Window, StatusLineOfferIsWithdrawnAndMessagesExpire)
+{
+    const fs::path card = m_dir / "CARD";
+    makeCard(card);
+    open();
+    StatusLine* status = window->statusLine();
+    window->OnCardOffered(card.string() + "/");
+    ASSERT_FALSE(status->offerButton()->isHidden());
+    window->OpenCard(QString::fromStdString(DriveEntryOfRoot(card.string() + "/")));
+    EXPECT_TRUE(status->offerButton()->isHidden());
+    EXPECT_TRUE(status->message().isEmpty());
+
+    status->showMessage("short-lived", 20);
+    EXPECT_EQ(status->message(), "short-lived");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->message().isEmpty(); }, 5000));
 }
 
 TEST_F(Window, DestroyingTheWindowStopsThePlayer)
