@@ -15,6 +15,7 @@
 #include "ui/SkinButton.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTreeWidget>
@@ -36,6 +37,12 @@ QString timeText(int64_t seconds)
 bool isStopped(int state)
 {
     return state == kStateStopped || state < 0;
+}
+
+// The name a message shows for a recording's path.
+QString fileNameOf(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1)));
 }
 
 } // namespace
@@ -71,14 +78,15 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
     m_player->Pause();
     m_player->Close();
     MediaInfo info;
-    m_player->ReadIndex(path, &info);
+    // Headers that cannot be read, or a data list without one picture: the
+    // file plays nothing, and the caller skips it or says so.
+    const bool readable = m_player->ReadIndex(path, &info) && info.m_frameCount[0] > 0;
 
     m_textData.clear();
     m_graphSecond = 0;
     clearGraphSeries();
 
-    if (!m_player->Open(path, &info)) {
-        GoToNextRecording();
+    if (!readable || !m_player->Open(path, &info)) {
         update();
         return false;
     }
@@ -117,34 +125,59 @@ void CZivezoRidaraDlg::LoadMapPage()
 
 void CZivezoRidaraDlg::GoToNextRecording()
 {
-    if (m_currentRow > 0) {
-        const int r = m_currentRow - 1;
-        if (r < rowCount())
-            stepToRow(r);
-    } else {
+    if (m_currentRow > 0)
+        stepToRow(m_currentRow - 1, -1);
+    else
         OnStop();
-    }
 }
 
 void CZivezoRidaraDlg::GoToPreviousRecording()
 {
     const int r = m_currentRow + 1;
     if (r < rowCount())
-        stepToRow(r);
+        stepToRow(r, +1);
     else
         OnStop();
 }
 
-void CZivezoRidaraDlg::stepToRow(int r)
+void CZivezoRidaraDlg::stepToRow(int r, int step)
 {
-    m_currentRow = r;
-    const std::string path = rowPath(r);
-    if (path.empty())
+    // A loop, not a call back through GoToNextRecording: a card of a
+    // thousand broken files must not take a thousand stack frames.
+    std::vector<std::string> skipped;
+    for (; r >= 0 && r < rowCount(); r += step) {
+        m_currentRow = r;
+        const std::string path = rowPath(r);
+        selectRow(r);
+        if (!path.empty() && OpenAndPlay(path)) {
+            m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
+            m_listFilename->viewport()->update();
+            reportSkipped(skipped);
+            return;
+        }
+        skipped.push_back(path);
+    }
+    OnStop();
+    reportSkipped(skipped);
+}
+
+void CZivezoRidaraDlg::reportSkipped(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
         return;
-    selectRow(r);
-    if (OpenAndPlay(path))
-        m_listFilename->scrollToItem(m_listFilename->topLevelItem(r));
-    m_listFilename->viewport()->update();
+    const QByteArray first = fileNameOf(paths.front()).toUtf8();
+    const int more = static_cast<int>(paths.size()) - 1;
+    showStatus(QString::fromStdString(
+        more == 0 ? FormatResourceString(m_language, TextId::RecordingSkipped, first.constData())
+                  : FormatResourceString(m_language, TextId::RecordingsSkipped, first.constData(),
+                                         more)));
+}
+
+void CZivezoRidaraDlg::refuseUnreadable(const std::string& path)
+{
+    OnStop();
+    showStatus(QString::fromStdString(FormatResourceString(m_language, TextId::RecordingUnreadable,
+                                                           fileNameOf(path).toUtf8().constData())));
 }
 
 void CZivezoRidaraDlg::OnListDoubleClicked(int row)
@@ -160,7 +193,8 @@ void CZivezoRidaraDlg::OnListDoubleClicked(int row)
         m_listFilename->setFocus();
         m_listFilename->viewport()->update();
     } else {
-        m_currentRow = -1;
+        // The user asked for this one: say so rather than play another.
+        refuseUnreadable(path);
     }
 }
 
@@ -177,8 +211,10 @@ void CZivezoRidaraDlg::OnPlay()
     const int s = m_listFilename->indexOfTopLevelItem(selected.first());
     if (s != m_currentRow) {
         m_currentRow = s;
-        if (!OpenAndPlay(rowPath(s)))
+        if (!OpenAndPlay(rowPath(s))) {
+            refuseUnreadable(rowPath(s));
             return;
+        }
     }
     if (s == rowCount() - 1)
         m_currentRow = -1;
@@ -361,9 +397,29 @@ void CZivezoRidaraDlg::UpdatePosition()
         // A player that stopped by itself ran out of data (a recording cut
         // short, or one it could not read): that is its end, wherever the
         // index said the end would be.
-        if (p >= d || (isStopped(state) && !isPlayButtonShown()))
+        const bool stoppedByItself = isStopped(state) && !isPlayButtonShown();
+        if (p >= d || stoppedByItself) {
+            if (stoppedByItself && endedEarly())
+                reportEndedEarly();
             GoToNextRecording();
+        }
     }
+}
+
+bool CZivezoRidaraDlg::endedEarly() const
+{
+    // Playing on, the window moves to the next recording a second before
+    // the end; a stop well before that means data went missing (a read
+    // error, or a file cut under the player).
+    constexpr int kEndSlackMs = 1000;
+    return m_player->GetPosition() + kEndSlackMs < m_player->GetDuration();
+}
+
+void CZivezoRidaraDlg::reportEndedEarly()
+{
+    const std::string path = rowPath(m_currentRow);
+    showStatus(QString::fromStdString(FormatResourceString(m_language, TextId::RecordingEndedEarly,
+                                                           fileNameOf(path).toUtf8().constData())));
 }
 
 void CZivezoRidaraDlg::clearGraphSeries()

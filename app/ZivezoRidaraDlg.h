@@ -175,8 +175,10 @@ public:
     std::string rowPath(int row) const;
     int rowCount() const;
     void selectRow(int row);
-    // PRE/NEXT: make row r current and open it when it holds a path.
-    void stepToRow(int r);
+    // PRE/NEXT: make row r current and play it; rows that cannot be read
+    // are skipped in the direction step (-1 up the list, +1 down) with a
+    // line in the status area. Nothing readable left: playback stops.
+    void stepToRow(int r, int step = -1);
 
     // View model and state (read by the view commands built on this window).
     ViewMode m_viewMode = ViewMode::Normal;
@@ -303,6 +305,12 @@ private:
                                         QMessageBox::StandardButtons buttons);
     void startPlayback();
     bool resumeSettling() const;
+    // The status line's word on recordings that could not be played.
+    void reportSkipped(const std::vector<std::string>& paths);
+    void refuseUnreadable(const std::string& path);
+    // The player stopped by itself well before the recording's end.
+    bool endedEarly() const;
+    void reportEndedEarly();
 
     Language m_language = Language::English;
     std::unique_ptr<VMediaPlayer> m_ownedPlayer;

@@ -132,6 +132,15 @@ constexpr Entry kStrings[] = {
     {TextId::EventMarkTip, {"%s  최대 변화 %d (%c축)", "%s  peak change %d (%c axis)"}},
     {TextId::EventRecordingMark, {"이벤트 녹화 (파일 전체)", "Event recording (whole file)"}},
     {TextId::OpenButton, {"열기", "Open"}},
+    {TextId::RecordingSkipped,
+     {"%s 파일을 읽을 수 없어 건너뛰었습니다.", "Could not read %s; skipped it."}},
+    {TextId::RecordingsSkipped,
+     {"%s 외 %d개 파일을 읽을 수 없어 건너뛰었습니다.",
+      "Could not read %s and %d more; skipped them."}},
+    {TextId::RecordingUnreadable, {"%s 파일을 읽을 수 없습니다.", "Could not read %s."}},
+    {TextId::RecordingEndedEarly,
+     {"%s 파일의 나머지를 읽을 수 없어 재생을 마쳤습니다.",
+      "%s ended early: the rest of the file could not be read."}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -112,6 +112,10 @@ enum class TextId : int {
     EventRecordingMark = 1022,
     // The status line.
     OpenButton = 1100,
+    RecordingSkipped = 1102,
+    RecordingsSkipped = 1104,
+    RecordingUnreadable = 1106,
+    RecordingEndedEarly = 1108,
 };
 
 // The text in the language, formatted with the arguments ("%%" in the table

@@ -3,6 +3,7 @@
 #include "media/AviExtractor.h"
 #include "media/MediaPlayer.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     int durationMs = 0;
     int channels = 1;
     bool openResult = true;
+    // Paths whose headers "cannot be read".
+    std::set<std::string> unreadable;
     std::vector<std::string> calls;
     std::vector<std::pair<int, int>> brightness;
     std::vector<std::pair<int, bool>> mirror;
@@ -38,7 +41,14 @@ public:
         note("Close");
         state = kStateStopped;
     }
-    bool ReadIndex(const std::string&, MediaInfo*) override { return note("ReadIndex"), true; }
+    bool ReadIndex(const std::string& path, MediaInfo* info) override
+    {
+        note("ReadIndex");
+        const bool readable = unreadable.count(path) == 0;
+        if (info)
+            info->m_frameCount[0] = readable ? 1 : 0;
+        return readable;
+    }
     int GetPosition() override { return positionMs; }
     int GetDuration() override { return durationMs; }
     bool SeekTime(int timeMs) override { return note("SeekTime " + std::to_string(timeMs)), true; }

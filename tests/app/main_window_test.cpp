@@ -382,6 +382,96 @@ TEST_F(Window, PositionRefreshAndEndOfRecording)
     EXPECT_EQ(label(IDC_TIME_TOTAL), "100:00:00");
 }
 
+// Recordings that cannot be read: going on skips them in the direction of
+// travel with one line; a double-clicked one is refused, not replaced; a run
+// of them to the list's end stops with a line; a player that stops well
+// before the end says so and goes on.
+TEST_F(Window, UnreadableRecordingsAreSkippedWithALine)
+{
+    open();
+    StatusLine* status = window->statusLine();
+    const auto fill = [&](int rows) {
+        window->list()->clear();
+        window->list()->setColumnCount(6);
+        for (int i = 0; i < rows; ++i) {
+            auto* item = new QTreeWidgetItem(window->list());
+            item->setData(5, Qt::UserRole,
+                          QByteArray("/card/DRIVING/REC_") + QByteArray::number(i));
+        }
+    };
+    const auto path = [](int row) {
+        return "/card/DRIVING/REC_" + std::to_string(row);
+    };
+    fill(6);
+    player->durationMs = 60000;
+    player->unreadable = {path(2), path(3)};
+
+    struct Case {
+        const char* what;
+        int from;
+        bool forward; // NEXT (up the list) or PRE
+        int landsOn;
+        const char* says;
+    } cases[] = {
+        {"next over one", 3, true, 1, "Could not read REC_2; skipped it."},
+        {"previous over two", 1, false, 4, "Could not read REC_2 and 1 more; skipped them."},
+        {"nothing skipped", 5, true, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        status->clearMessage();
+        window->m_currentRow = c.from;
+        c.forward ? window->GoToNextRecording() : window->GoToPreviousRecording();
+        EXPECT_EQ(window->m_currentRow, c.landsOn);
+        EXPECT_EQ(player->opened.back(), path(c.landsOn));
+        EXPECT_EQ(status->message(), c.says);
+        EXPECT_TRUE(window->positionTimerActive());
+    }
+
+    const size_t opens = player->opened.size();
+    window->OnListDoubleClicked(3);
+    EXPECT_EQ(status->message(), "Could not read REC_3.");
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_EQ(player->opened.size(), opens);
+    EXPECT_FALSE(window->positionTimerActive());
+    EXPECT_TRUE(window->isPlayButtonShown());
+
+    // Playing row 1, the player stops by itself at 10 s of 60: the row
+    // above plays. Stopping within the last second is the plain end.
+    window->OnListDoubleClicked(1);
+    player->positionMs = 0;
+    window->UpdatePosition(); // the worker has reported playing
+    player->state = kStateStopped;
+    player->positionMs = 10000;
+    window->UpdatePosition();
+    EXPECT_EQ(status->message(), "REC_1 ended early: the rest of the file could not be read.");
+    EXPECT_EQ(window->m_currentRow, 0);
+    status->clearMessage();
+    player->positionMs = 0;
+    window->UpdatePosition();
+    player->state = kStateStopped;
+    player->positionMs = 59500;
+    window->UpdatePosition();
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_EQ(status->message(), "");
+
+    // A long list with nothing readable above the bottom row ends in one
+    // line and a stop, each row tried once.
+    constexpr int kRows = 500;
+    fill(kRows);
+    player->unreadable.clear();
+    for (int i = 0; i < kRows - 1; ++i)
+        player->unreadable.insert(path(i));
+    window->OnListDoubleClicked(kRows - 1);
+    player->calls.clear();
+    window->GoToNextRecording();
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_FALSE(window->positionTimerActive());
+    EXPECT_EQ(status->message().toStdString(),
+              "Could not read REC_498 and " + std::to_string(kRows - 2) + " more; skipped them.");
+    EXPECT_EQ(std::count(player->calls.begin(), player->calls.end(), "ReadIndex"), kRows - 1);
+}
+
 TEST_F(Window, PlayWithNothingSelectedDoesNothing)
 {
     open();

@@ -1,5 +1,6 @@
 // The main window playing generated recordings with the real player.
 #include "app/PicturePane.h"
+#include "app/StatusLine.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "library/CardLayout.h"
 #include "media/MediaPlayer.h"
@@ -199,4 +200,40 @@ TEST_F(PlaybackWithoutSensors, PlaysToItsEnd)
         30000));
     // The window moves on a second before the end, as it does for any file.
     EXPECT_GE(furthestMs, 4000);
+}
+
+// A card with a damaged recording between two good ones: played from the
+// bottom, the damaged one is skipped with a line and play goes on to the
+// top; double-clicked, it is refused with a line and nothing plays.
+class PlaybackOverDamaged : public Playback
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path card = emptyCard("damaged-card");
+        const recgen::RecordingOptions o = smallRecording(2000);
+        for (const char* name : {"REC_20240512_093012_F.AVI", "REC_20240512_093014_F.AVI"})
+            ASSERT_TRUE(recgen::writeRecording((card / "DRIVING" / name).string(), o));
+        // Headers that a copy cut short never finished.
+        ASSERT_TRUE(
+            recgen::writeRecording((card / "DRIVING" / "REC_20240512_093013_F.AVI").string(), o));
+        fs::resize_file(card / "DRIVING" / "REC_20240512_093013_F.AVI", 100);
+        openWindowOn(card);
+        ASSERT_EQ(window->list()->topLevelItemCount(), 3);
+    }
+    QString status() const { return window->statusLine()->message(); }
+};
+
+TEST_F(PlaybackOverDamaged, SkippedWithALineAndPlayGoesOn)
+{
+    window->OnListDoubleClicked(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->m_currentRow == 0; }, 30000));
+    EXPECT_EQ(status(), "Could not read REC_20240512_093013_F.AVI; skipped it.");
+    EXPECT_TRUE(window->positionTimerActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->m_currentRow == -1; }, 30000));
+
+    window->OnListDoubleClicked(1);
+    EXPECT_EQ(status(), "Could not read REC_20240512_093013_F.AVI.");
+    EXPECT_EQ(window->m_currentRow, -1);
+    EXPECT_EQ(window->player()->GetState(), kStateStopped);
 }
