@@ -28,14 +28,38 @@ bool inRange(int v, int low, int high)
     return v >= low && v <= high;
 }
 
-TripRecording describe(const RecordingRow& row)
+// Name and start only; the index is not read.
+TripRecording named(const RecordingRow& row)
 {
     TripRecording r;
     r.path = row.path;
     r.name = row.name;
     r.timed = RecordingStartFromName(row.name, r.startSeconds);
+    return r;
+}
+
+TripRecording describe(const RecordingRow& row)
+{
+    TripRecording r = named(row);
     r.readable = RecordingDurationMs(row.path, r.durationMs);
     return r;
+}
+
+// Timed recordings by start, then the rest by name.
+bool playsBefore(const TripRecording& a, const TripRecording& b)
+{
+    if (a.timed != b.timed)
+        return a.timed;
+    if (a.timed && a.startSeconds != b.startSeconds)
+        return a.startSeconds < b.startSeconds;
+    return a.name < b.name;
+}
+
+bool joins(const TripRecording& previous, const TripRecording& next)
+{
+    return previous.timed && next.timed &&
+           (next.startSeconds - previous.startSeconds) * 1000 <=
+               previous.durationMs + kTripJoinSlackMs;
 }
 } // namespace
 
@@ -81,21 +105,10 @@ bool RecordingDurationMs(const std::string& path, int64_t& durationMs)
 
 std::vector<Trip> GroupTrips(const std::string& folder, std::vector<TripRecording> recordings)
 {
-    std::stable_sort(recordings.begin(), recordings.end(),
-                     [](const TripRecording& a, const TripRecording& b) {
-                         if (a.timed != b.timed)
-                             return a.timed;
-                         if (a.timed && a.startSeconds != b.startSeconds)
-                             return a.startSeconds < b.startSeconds;
-                         return a.name < b.name;
-                     });
+    std::stable_sort(recordings.begin(), recordings.end(), playsBefore);
     std::vector<Trip> trips;
     for (TripRecording& r : recordings) {
-        const TripRecording* previous = trips.empty() ? nullptr : &trips.back().recordings.back();
-        const bool joins = previous && previous->timed && r.timed &&
-                           (r.startSeconds - previous->startSeconds) * 1000 <=
-                               previous->durationMs + kTripJoinSlackMs;
-        if (!joins)
+        if (trips.empty() || !joins(trips.back().recordings.back(), r))
             trips.push_back(Trip{folder, {}, 0});
         trips.back().durationMs += r.durationMs;
         trips.back().recordings.push_back(std::move(r));
@@ -129,4 +142,84 @@ bool ListTrips(const std::string& cardRoot, const std::string& folder, std::vect
                      std::make_move_iterator(found.end()));
     }
     return true;
+}
+
+bool TripOf(const std::string& path, Trip& trip, std::string& error)
+{
+    trip = Trip();
+    const size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const FolderListing listing = ScanFolder(folderPath);
+    if (!listing.ok) {
+        error = listing.error;
+        return false;
+    }
+    std::vector<TripRecording> all;
+    for (const RecordingRow& row : listing.rows)
+        all.push_back(named(row));
+    std::stable_sort(all.begin(), all.end(), playsBefore);
+    const auto here = std::find_if(all.begin(), all.end(),
+                                   [&](const TripRecording& r) { return r.name == name; });
+    if (here == all.end()) {
+        error = "no recording " + name + " in " + folderPath;
+        return false;
+    }
+    const auto measure = [](TripRecording& r) {
+        r.readable = RecordingDurationMs(r.path, r.durationMs);
+    };
+    measure(*here);
+    auto first = here;
+    while (first != all.begin()) {
+        measure(*(first - 1));
+        if (!joins(*(first - 1), *first))
+            break;
+        --first;
+    }
+    auto last = here + 1;
+    for (; last != all.end() && joins(*(last - 1), *last); ++last)
+        measure(*last);
+
+    const size_t cut = folderPath.rfind('/');
+    trip.folder = cut == std::string::npos ? folderPath : folderPath.substr(cut + 1);
+    for (auto r = first; r != last; ++r) {
+        trip.durationMs += r->durationMs;
+        trip.recordings.push_back(std::move(*r));
+    }
+    return true;
+}
+
+int64_t TripOffsetMs(const Trip& trip, int index)
+{
+    int64_t offset = 0;
+    for (int i = 0; i < index && i < static_cast<int>(trip.recordings.size()); ++i)
+        offset += trip.recordings[static_cast<size_t>(i)].durationMs;
+    return offset;
+}
+
+TripPlace TripPlaceAt(const Trip& trip, int64_t tripMs)
+{
+    TripPlace place;
+    int64_t start = 0;
+    for (size_t i = 0; i < trip.recordings.size(); ++i) {
+        const int64_t length = trip.recordings[i].durationMs;
+        if (length <= 0)
+            continue;
+        // Past the end, the last recording with a length keeps its end.
+        place = {static_cast<int>(i), std::clamp<int64_t>(tripMs - start, 0, length)};
+        if (tripMs < start + length)
+            break;
+        start += length;
+    }
+    return place;
+}
+
+int TripIndexOf(const Trip& trip, const std::string& path)
+{
+    for (size_t i = 0; i < trip.recordings.size(); ++i)
+        if (trip.recordings[i].path == path)
+            return static_cast<int>(i);
+    return -1;
 }

@@ -39,6 +39,29 @@ bool RecordingDurationMs(const std::string& path, int64_t& durationMs);
 // A name without a start time makes a trip of its own, after the timed ones.
 std::vector<Trip> GroupTrips(const std::string& folder, std::vector<TripRecording> recordings);
 
+// The trip holding the recording at path, among the recordings of its
+// folder. Reads the indexes only of the recordings it walks over, so opening
+// one recording of a long folder stays cheap. False, with the reason in
+// error, when the folder cannot be listed or holds no such recording.
+bool TripOf(const std::string& path, Trip& trip, std::string& error);
+
+// A moment of a trip as a recording (index in play order) and a position in
+// it. Trip time runs through the recordings' lengths back to back; the gaps
+// between them are not played, so they take no time.
+struct TripPlace {
+    int index = -1; // -1: the trip has no length
+    int64_t positionMs = 0;
+};
+
+// Where recording index starts in trip time.
+int64_t TripOffsetMs(const Trip& trip, int index);
+// The recording and position of a trip time, clamped to the trip; a
+// recording of no length is never the answer. A boundary belongs to the
+// recording that starts there.
+TripPlace TripPlaceAt(const Trip& trip, int64_t tripMs);
+// The index of the recording at path, -1 when it is not in the trip.
+int TripIndexOf(const Trip& trip, const std::string& path);
+
 // The trips of one card folder, or of all four with folder "all". False,
 // with the reason in error, when a folder cannot be listed.
 bool ListTrips(const std::string& cardRoot, const std::string& folder, std::vector<Trip>& trips,

@@ -136,4 +136,69 @@ TEST(TripGrouping, CardFoldersWithGeneratedRecordings)
     EXPECT_FALSE(error.empty());
 }
 
+// Trip time runs through the lengths back to back; a recording of no length
+// is passed over, and a boundary belongs to the recording starting there.
+TEST(TripTime, MapsBothWaysAcrossRecordings)
+{
+    Trip trip;
+    for (const int64_t d : {60000, 0, 59000, 61000})
+        trip.recordings.push_back(rec("R_20240512_090000_F.AVI", d));
+    trip.durationMs = 180000;
+    const struct {
+        int64_t tripMs;
+        int index;
+        int64_t positionMs;
+    } cases[] = {
+        {-5, 0, 0},         {0, 0, 0},          {59999, 0, 59999},
+        {60000, 2, 0},      {118999, 2, 58999}, {119000, 3, 0},
+        {179999, 3, 60999}, {180000, 3, 61000}, {999999, 3, 61000},
+    };
+    for (const auto& c : cases) {
+        const TripPlace place = TripPlaceAt(trip, c.tripMs);
+        EXPECT_EQ(place.index, c.index) << c.tripMs;
+        EXPECT_EQ(place.positionMs, c.positionMs) << c.tripMs;
+        if (c.tripMs >= 0 && c.tripMs <= trip.durationMs) {
+            EXPECT_EQ(TripOffsetMs(trip, place.index) + place.positionMs, c.tripMs);
+        }
+    }
+    EXPECT_EQ(TripOffsetMs(trip, 3), 119000);
+    EXPECT_EQ(TripPlaceAt(Trip(), 0).index, -1);
+    Trip silent;
+    silent.recordings.push_back(rec("R_20240512_090000_F.AVI", 0));
+    EXPECT_EQ(TripPlaceAt(silent, 0).index, -1) << "nothing with a length to play";
+}
+
+// The trip around one recording, found from its folder alone.
+TEST(TripGrouping, TripOfOneRecordingWalksOnlyItsNeighbours)
+{
+    const fs::path folder = ScratchDir() / "DRIVING";
+    fs::create_directories(folder);
+    const recgen::RecordingOptions o = SmallRecording(2000, 10);
+    std::string error;
+    // 2 s recordings: 090010, 090012, 090015 make a trip; 090000 and 090030 stand apart.
+    for (const char* name :
+         {"REC_20240512_090000_F.AVI", "REC_20240512_090010_F.AVI", "REC_20240512_090012_F.AVI",
+          "REC_20240512_090015_F.AVI", "REC_20240512_090030_F.AVI"})
+        ASSERT_TRUE(recgen::writeRecording((folder / name).string(), o, nullptr, &error)) << error;
+    fs::resize_file(folder / "REC_20240512_090000_F.AVI", 100); // an unreadable neighbour
+
+    for (const char* from : {"REC_20240512_090010_F.AVI", "REC_20240512_090015_F.AVI"}) {
+        Trip trip;
+        const std::string path = (folder / from).string();
+        ASSERT_TRUE(TripOf(path, trip, error)) << error;
+        EXPECT_EQ(names({trip}), (std::vector<std::vector<std::string>>{
+                                     {"REC_20240512_090010_F.AVI", "REC_20240512_090012_F.AVI",
+                                      "REC_20240512_090015_F.AVI"}}))
+            << from;
+        EXPECT_EQ(trip.folder, "DRIVING");
+        EXPECT_EQ(trip.durationMs, 6000);
+        EXPECT_EQ(trip.recordings[static_cast<size_t>(TripIndexOf(trip, path))].name, from);
+    }
+
+    Trip trip;
+    EXPECT_FALSE(TripOf((folder / "REC_20240512_095959_F.AVI").string(), trip, error));
+    EXPECT_FALSE(TripOf((folder.parent_path() / "GONE" / "x.AVI").string(), trip, error));
+    EXPECT_FALSE(error.empty());
+}
+
 } // namespace
