@@ -37,6 +37,8 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::PreviousMark;
     case 'K':
         return KeyCommand::NextMark;
+    case 'T':
+        return KeyCommand::TripSeekBar;
     case 188:
         return KeyCommand::FrameBack;
     case 190:

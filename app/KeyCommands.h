@@ -23,6 +23,7 @@ enum class KeyCommand {
     NextMark,          // K: the event mark after it
     FrameBack,         // , (188): pause, one front frame back
     FrameForward,      // . (190): pause, one front frame on
+    TripSeekBar,       // T: the seek bar spans the trip, or the recording
 };
 
 KeyCommand KeyCommandFor(int virtualKey);

@@ -183,6 +183,9 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
     case KeyCommand::FrameForward:
         StepOneFrame(command == KeyCommand::FrameForward ? 1 : -1);
         break;
+    case KeyCommand::TripSeekBar:
+        ToggleTripSeekBar();
+        break;
     case KeyCommand::None:
         break;
     }

@@ -27,6 +27,14 @@ std::string CZivezoRidaraDlg::rowPath(int row) const
     return m_listFilename->topLevelItem(row)->data(5, kPathRole).toByteArray().toStdString();
 }
 
+int CZivezoRidaraDlg::rowOfPath(const std::string& path) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (rowPath(row) == path)
+            return row;
+    return -1;
+}
+
 void CZivezoRidaraDlg::selectRow(int row)
 {
     QTreeWidgetItem* item = m_listFilename->topLevelItem(row);

@@ -91,20 +91,8 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
         return false;
     }
 
-    const int64_t d = m_player->GetDuration() / 1000;
-    slider(IDC_SEEK)->SetRange(0, static_cast<int>(d), false);
-    // One pass over the text chunks (about 10 ms for a minute), no decoding,
-    // feeds both the event marks and the route; an unreadable file leaves
-    // both empty and says nothing.
-    RecordingSensors sensors;
-    std::string sensorError;
-    if (!ReadRecordingSensors(path, sensors, sensorError))
-        sensors = RecordingSensors();
-    loadEventMarks(path, sensors);
-    static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText(timeText(d));
-
     LoadMapPage();
-    loadRoute(sensors);
+    FollowRecording(path);
     // The front picture large; the rear picture small, or the map without one.
     const bool rear = m_player->GetChannelCount() > 1;
     m_places = {ViewPlace::Large, rear ? ViewPlace::Small : ViewPlace::Hidden,
@@ -114,6 +102,21 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
     startPlayback();
     update();
     return true;
+}
+
+void CZivezoRidaraDlg::FollowRecording(const std::string& path)
+{
+    m_openPath = path;
+    // One pass over the text chunks (about 10 ms for a minute), no decoding,
+    // feeds both the event marks and the route; an unreadable file leaves
+    // both empty and says nothing.
+    RecordingSensors sensors;
+    std::string sensorError;
+    if (!ReadRecordingSensors(path, sensors, sensorError))
+        sensors = RecordingSensors();
+    loadEventMarks(sensors);
+    setUpSeekBar();
+    loadRoute(sensors);
 }
 
 void CZivezoRidaraDlg::LoadMapPage()
@@ -298,8 +301,7 @@ void CZivezoRidaraDlg::OnSliderMoved(int id, int)
 {
     // The position is read from the slider itself, as it stands now.
     if (id == IDC_SEEK) {
-        m_player->SeekTime(slider(IDC_SEEK)->GetPos() * 1000);
-        UpdatePosition();
+        SeekFromSeekBar(static_cast<int64_t>(slider(IDC_SEEK)->GetPos()) * 1000);
     } else if (id == IDC_VOLUME) {
         const int v = slider(IDC_VOLUME)->GetPos();
         if (v > 0) {
@@ -358,14 +360,11 @@ void CZivezoRidaraDlg::UpdateTimeLabels(int64_t positionS, int64_t durationS)
 void CZivezoRidaraDlg::UpdatePosition()
 {
     const int state = m_player->GetState();
-    CBitmapSlider* seek = slider(IDC_SEEK);
     if (state == kStatePlaying) {
         m_resumeDeadlineMs = 0;
         const int64_t p = m_player->GetPosition() / 1000;
         const int64_t d = m_player->GetDuration() / 1000;
-        seek->SetPos(static_cast<int>(p));
-        seek->update();
-        UpdateTimeLabels(p, d);
+        ShowSeekBarPosition(m_player->GetPosition());
         if (p >= 0 && p < d - 1) {
             CGPSData fix;
             if (m_textData.lastFix(fix)) {
@@ -384,16 +383,12 @@ void CZivezoRidaraDlg::UpdatePosition()
         const int64_t d = m_player->GetDuration() / 1000;
         if (resumeSettling()) {
             // Resumed, but the worker has not reported playing yet.
-            seek->SetPos(static_cast<int>(p));
-            seek->update();
-            UpdateTimeLabels(p, d);
+            ShowSeekBarPosition(m_player->GetPosition());
             return;
         }
         m_resumeDeadlineMs = 0;
         m_player->Pause();
-        seek->SetPos(static_cast<int>(p));
-        seek->update();
-        UpdateTimeLabels(p, d);
+        ShowSeekBarPosition(m_player->GetPosition());
         // A player that stopped by itself ran out of data (a recording cut
         // short, or one it could not read): that is its end, wherever the
         // index said the end would be.
@@ -468,15 +463,21 @@ void CZivezoRidaraDlg::showFix(const CGPSData& fix)
                          : QString());
 }
 
-void CZivezoRidaraDlg::loadEventMarks(const std::string& path, const RecordingSensors& sensors)
+void CZivezoRidaraDlg::loadEventMarks(const RecordingSensors& sensors)
 {
     m_eventMarks = DetectEventMarks(sensors.samples, m_prefs.eventThresholdCounts);
+}
+
+void CZivezoRidaraDlg::showEventTicks()
+{
+    const int64_t offsetMs = seekBarOffsetMs();
     std::vector<CBitmapSlider::Mark> ticks;
-    if (InEventFolder(path))
-        ticks.push_back({0, text(TextId::EventRecordingMark)});
+    if (InEventFolder(m_openPath))
+        ticks.push_back({static_cast<int>(offsetMs / 1000), text(TextId::EventRecordingMark)});
     for (const EventMark& mark : m_eventMarks) {
-        const QString time = timeText(mark.positionMs / 1000);
-        ticks.push_back({static_cast<int>(mark.positionMs / 1000),
+        const int64_t second = (offsetMs + mark.positionMs) / 1000;
+        const QString time = timeText(second);
+        ticks.push_back({static_cast<int>(second),
                          QString::fromStdString(FormatResourceString(
                              m_language, TextId::EventMarkTip, time.toUtf8().constData(),
                              mark.peakCounts, mark.axis))});
@@ -503,6 +504,5 @@ void CZivezoRidaraDlg::JumpToEventMark(bool forward)
     if (!target)
         return;
     m_player->SeekTime(static_cast<int>(target->positionMs));
-    slider(IDC_SEEK)->SetPos(static_cast<int>(target->positionMs / 1000));
-    slider(IDC_SEEK)->update();
+    ShowSeekBarPosition(target->positionMs);
 }

@@ -1,4 +1,5 @@
-// The viewer's own display choices: speed unit, GPS clock, event threshold.
+// The viewer's own display choices: speed unit, GPS clock, event threshold,
+// trip seek bar.
 #include "app/ViewerPrefsDlg.h"
 #include "app/ViewerSettings.h"
 #include "app/ZivezoRidaraDlg.h"
@@ -10,6 +11,9 @@ void CZivezoRidaraDlg::OnViewerPrefs()
                                                : dialog.exec() == QDialog::Accepted;
     if (!ok)
         return;
+    const bool tripBarChanged = dialog.prefs().tripSeekBar != m_prefs.tripSeekBar;
     m_prefs = dialog.prefs();
     WriteViewerPrefs(kViewerSettingsPath, m_prefs);
+    if (tripBarChanged && !m_openPath.empty())
+        setUpSeekBar();
 }

@@ -2,6 +2,7 @@
 
 #include "res/StringTable.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,6 +31,8 @@ ViewerPrefsDlg::ViewerPrefsDlg(QWidget* parent, Language language, const ViewerP
     m_threshold = new QSpinBox(this);
     m_threshold->setRange(1, 255);
     m_threshold->setValue(prefs.eventThresholdCounts);
+    m_tripBar = new QCheckBox(text(language, TextId::TripSeekBarLabel), this);
+    m_tripBar->setChecked(prefs.tripSeekBar);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -38,6 +41,7 @@ ViewerPrefsDlg::ViewerPrefsDlg(QWidget* parent, Language language, const ViewerP
     layout->addRow(text(language, TextId::SpeedUnitLabel), m_unit);
     layout->addRow(text(language, TextId::ClockLabel), m_zone);
     layout->addRow(text(language, TextId::EventThresholdLabel), m_threshold);
+    layout->addRow(m_tripBar);
     layout->addRow(buttons);
 }
 
@@ -47,5 +51,6 @@ ViewerPrefs ViewerPrefsDlg::prefs() const
     p.speedUnit = m_unit->currentIndex() == 1 ? SpeedUnit::Mph : SpeedUnit::Kmh;
     p.clockZone = m_zone->currentIndex() == 1 ? ClockZone::Camera : ClockZone::System;
     p.eventThresholdCounts = m_threshold->value();
+    p.tripSeekBar = m_tripBar->isChecked();
     return p;
 }

@@ -5,11 +5,12 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QSpinBox;
 
 // The viewer's own display choices (speed unit, clock for GPS time, event
-// threshold), as opposed to the recorder's settings on the card.
+// threshold, trip seek bar), as opposed to the recorder's settings on the card.
 class ViewerPrefsDlg : public QDialog
 {
     Q_OBJECT
@@ -22,10 +23,12 @@ public:
     QComboBox* unitBox() const { return m_unit; }
     QComboBox* zoneBox() const { return m_zone; }
     QSpinBox* thresholdBox() const { return m_threshold; }
+    QCheckBox* tripBarBox() const { return m_tripBar; }
 
 private:
     ViewerPrefs m_base; // keys the dialog does not show stay as they were
     QComboBox* m_unit = nullptr;
     QComboBox* m_zone = nullptr;
     QSpinBox* m_threshold = nullptr;
+    QCheckBox* m_tripBar = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/ViewSwitching.h"
 #include "config/ViewerPrefs.h"
 #include "library/CardWatcher.h"
+#include "library/Trips.h"
 #include "media/MediaPlayer.h"
 #include "res/ControlIds.h"
 #include "res/Language.h"
@@ -122,6 +123,15 @@ public:
     // J and K: to the event mark before or after the play position.
     void JumpToEventMark(bool forward);
     const std::vector<EventMark>& eventMarks() const { return m_eventMarks; }
+    // T: the seek bar spans the open recording's whole trip, or only the
+    // recording; the choice is kept in ./config.cfg.
+    void ToggleTripSeekBar();
+    // What the window shows of a recording that has just started playing,
+    // opened here or switched to by the player: the seek bar over it (or
+    // its trip), its event marks and its route.
+    void FollowRecording(const std::string& path);
+    // The trip the seek bar spans; empty in recording mode.
+    const Trip& seekBarTrip() const { return m_trip; }
     const ViewerPrefs& prefs() const { return m_prefs; }
 
     // Opening recordings and the recording list.
@@ -150,6 +160,12 @@ public:
     // Position refresh.
     void UpdatePosition();
     void UpdateTimeLabels(int64_t positionS, int64_t durationS);
+    // The seek bar's knob and time labels for a play position of the open
+    // recording, in trip time when the bar spans the trip.
+    void ShowSeekBarPosition(int64_t positionMs);
+    // Plays from a moment of the seek bar; in trip mode a moment of another
+    // recording opens that one there.
+    void SeekFromSeekBar(int64_t seekBarMs);
 
     // Sensor lines from the player's worker.
     void OnSensorLine(const char* text, int size, int positionMs);
@@ -316,9 +332,23 @@ private:
     std::unique_ptr<VMediaPlayer> m_ownedPlayer;
     std::unique_ptr<CardWatcher> m_cardWatcher;
     ViewerPrefs m_prefs;
+    // The recording last opened, and the trip around it (trip mode only;
+    // kept while play moves within it, so the folder is read once).
+    std::string m_openPath;
+    Trip m_trip;
+    int m_tripIndex = -1;
     // The open recording's event marks, in play order.
     std::vector<EventMark> m_eventMarks;
-    void loadEventMarks(const std::string& path, const RecordingSensors& sensors);
+    void loadEventMarks(const RecordingSensors& sensors);
+    // The open recording's marks as ticks on the seek bar, where it sits.
+    void showEventTicks();
+    // The seek bar's range, total time and event ticks for the open
+    // recording, or for its trip in trip mode.
+    void setUpSeekBar();
+    // Where the open recording starts on the seek bar, in ms.
+    int64_t seekBarOffsetMs() const;
+    // The row holding path, -1 when the list does not show it.
+    int rowOfPath(const std::string& path) const;
     // The speed and GPS time labels for the latest fix.
     void showFix(const CGPSData& fix);
     void startCardWatcher(const CardWatcher::Roots& tables);

@@ -131,6 +131,8 @@ constexpr Entry kStrings[] = {
      {"이벤트 표시 기준 (G-센서 변화량)", "Event mark threshold (G-sensor change)"}},
     {TextId::EventMarkTip, {"%s  최대 변화 %d (%c축)", "%s  peak change %d (%c axis)"}},
     {TextId::EventRecordingMark, {"이벤트 녹화 (파일 전체)", "Event recording (whole file)"}},
+    {TextId::TripSeekBarLabel,
+     {"탐색 막대에 주행 전체 표시 (T)", "Seek bar spans the whole trip (T)"}},
     {TextId::OpenButton, {"열기", "Open"}},
     {TextId::RecordingSkipped,
      {"%s 파일을 읽을 수 없어 건너뛰었습니다.", "Could not read %s; skipped it."}},

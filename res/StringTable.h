@@ -110,6 +110,7 @@ enum class TextId : int {
     EventThresholdLabel = 1018,
     EventMarkTip = 1020,
     EventRecordingMark = 1022,
+    TripSeekBarLabel = 1030,
     // The status line.
     OpenButton = 1100,
     RecordingSkipped = 1102,

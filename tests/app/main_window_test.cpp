@@ -11,6 +11,7 @@
 #include "tests/app/fake_player.h"
 #include "tests/app/test_app.h"
 #include "tests/support/fake_mounts.h"
+#include "tests/support/scratch.h"
 #include "tools/recgen/RecordingWriter.h"
 #include "ui/BitmapSlider.h"
 #include "ui/SkinButton.h"
@@ -996,4 +997,80 @@ TEST_F(Window, EventMarksOnTheSeekBarAndJumpKeys)
     player->positionMs = 8000;
     window->UpdatePosition();
     EXPECT_EQ(window->graph()->marks(), std::vector<int>{2});
+}
+
+// T lays the seek bar over the open recording's whole trip: a moment in
+// another recording opens that one there, and the choice is kept.
+TEST_F(Window, TripSeekBarSpansTheTripAndSeeksAcrossRecordings)
+{
+    const fs::path driving = m_dir / "card" / "DRIVING";
+    fs::create_directories(driving);
+    const recgen::RecordingOptions o = SmallRecording(4000, 10);
+    // Three back to back make the trip; the last starts too late to join.
+    const char* names[] = {"REC_20240512_090000_F.AVI", "REC_20240512_090004_F.AVI",
+                           "REC_20240512_090008_F.AVI", "REC_20240512_090100_F.AVI"};
+    for (const char* name : names)
+        ASSERT_TRUE(recgen::writeRecording((driving / name).string(), o));
+    open();
+    window->OpenCard(QString::fromStdString(DriveEntryOfRoot((m_dir / "card").string() + "/")));
+    const auto rowOf = [&](const char* name) {
+        for (int r = 0; r < window->rowCount(); ++r)
+            if (window->rowPath(r) == (driving / name).string())
+                return r;
+        return -1;
+    };
+    player->durationMs = 4000;
+    window->OnListDoubleClicked(rowOf(names[0]));
+    player->state = kStatePaused;
+    player->positionMs = 1000;
+    EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 4);
+
+    window->OnKeyDown('T');
+    EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 12);
+    EXPECT_EQ(window->seekBarTrip().recordings.size(), 3u);
+    EXPECT_EQ(label(IDC_TIME_TOTAL), "00:00:12");
+    EXPECT_NE(readFile("config.cfg").find("trip_seek_bar=1"), std::string::npos);
+
+    // 6 s of the trip is 2 s into the second recording, and back again.
+    const struct {
+        int seekS;
+        const char* opens; // nullptr: the open recording seeks
+        int seekMs;
+    } cases[] = {
+        {6, names[1], 2000},
+        {5, nullptr, 1000},
+        {8, names[2], 0},
+        {1, names[0], 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seekS);
+        const size_t opened = player->opened.size();
+        moveSlider(IDC_SEEK, c.seekS);
+        if (c.opens) {
+            ASSERT_EQ(player->opened.size(), opened + 1);
+            EXPECT_EQ(player->opened.back(), (driving / c.opens).string());
+            EXPECT_EQ(window->list()->currentItem(), window->list()->topLevelItem(rowOf(c.opens)));
+        } else {
+            EXPECT_EQ(player->opened.size(), opened);
+        }
+        const auto seek =
+            std::find_if(player->calls.rbegin(), player->calls.rend(),
+                         [](const std::string& call) { return call.rfind("SeekTime", 0) == 0; });
+        ASSERT_NE(seek, player->calls.rend());
+        EXPECT_EQ(*seek, "SeekTime " + std::to_string(c.seekMs));
+        player->state = kStatePaused; // short of the end, which moves on
+        player->positionMs = c.seekMs;
+        window->UpdatePosition();
+        EXPECT_EQ(slider(IDC_SEEK)->GetPos(), c.seekS);
+        EXPECT_EQ(label(IDC_TIME_CURRENT), QString::asprintf("00:00:%02d", c.seekS));
+    }
+
+    // Back to the recording alone; a new window starts as the last one left.
+    window->OnKeyDown('T');
+    EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 4);
+    EXPECT_EQ(slider(IDC_SEEK)->GetPos(), 1);
+    window->OnKeyDown('T');
+    window.reset();
+    open();
+    EXPECT_TRUE(window->prefs().tripSeekBar);
 }

@@ -1,0 +1,73 @@
+// The seek bar over the open recording, or over the whole trip it belongs
+// to: trip time is the recordings' lengths laid end to end.
+#include "app/ViewerSettings.h"
+#include "app/ZivezoRidaraDlg.h"
+#include "media/Log.h"
+#include "media/MediaPlayer.h"
+#include "ui/BitmapSlider.h"
+
+void CZivezoRidaraDlg::ToggleTripSeekBar()
+{
+    m_prefs.tripSeekBar = !m_prefs.tripSeekBar;
+    WriteViewerPrefs(kViewerSettingsPath, m_prefs);
+    if (!m_openPath.empty())
+        setUpSeekBar();
+}
+
+void CZivezoRidaraDlg::setUpSeekBar()
+{
+    m_tripIndex = -1;
+    if (m_prefs.tripSeekBar) {
+        // Play usually moves within the trip already known.
+        m_tripIndex = TripIndexOf(m_trip, m_openPath);
+        std::string error;
+        if (m_tripIndex < 0 && !TripOf(m_openPath, m_trip, error)) {
+            Log::info("no trip for %s: %s", m_openPath.c_str(), error.c_str());
+            m_trip = Trip();
+        }
+        m_tripIndex = TripIndexOf(m_trip, m_openPath);
+    } else {
+        m_trip = Trip();
+    }
+    const int64_t totalMs = m_tripIndex >= 0 ? m_trip.durationMs : m_player->GetDuration();
+    slider(IDC_SEEK)->SetRange(0, static_cast<int>(totalMs / 1000), false);
+    showEventTicks();
+    ShowSeekBarPosition(m_player->GetPosition());
+}
+
+int64_t CZivezoRidaraDlg::seekBarOffsetMs() const
+{
+    return m_tripIndex >= 0 ? TripOffsetMs(m_trip, m_tripIndex) : 0;
+}
+
+void CZivezoRidaraDlg::ShowSeekBarPosition(int64_t positionMs)
+{
+    CBitmapSlider* seek = slider(IDC_SEEK);
+    const int64_t barS = (seekBarOffsetMs() + positionMs) / 1000;
+    seek->SetPos(static_cast<int>(barS));
+    seek->update();
+    const int64_t totalMs = m_tripIndex >= 0 ? m_trip.durationMs : m_player->GetDuration();
+    UpdateTimeLabels(barS, totalMs / 1000);
+}
+
+void CZivezoRidaraDlg::SeekFromSeekBar(int64_t seekBarMs)
+{
+    if (m_tripIndex < 0) {
+        m_player->SeekTime(static_cast<int>(seekBarMs));
+        UpdatePosition();
+        return;
+    }
+    const TripPlace place = TripPlaceAt(m_trip, seekBarMs);
+    if (place.index < 0)
+        return;
+    if (place.index != m_tripIndex) {
+        const std::string path = m_trip.recordings[static_cast<size_t>(place.index)].path;
+        m_currentRow = rowOfPath(path);
+        if (m_currentRow >= 0)
+            selectRow(m_currentRow);
+        if (!OpenAndPlay(path))
+            return;
+    }
+    m_player->SeekTime(static_cast<int>(place.positionMs));
+    UpdatePosition();
+}
