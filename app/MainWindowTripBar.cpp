@@ -65,8 +65,11 @@ void CZivezoRidaraDlg::SeekFromSeekBar(int64_t seekBarMs)
         m_currentRow = rowOfPath(path);
         if (m_currentRow >= 0)
             selectRow(m_currentRow);
-        if (!OpenAndPlay(path))
+        if (!OpenAndPlay(path)) {
+            // It read when the trip was found; it may have gone since.
+            refuseUnreadable(path);
             return;
+        }
     }
     m_player->SeekTime(static_cast<int>(place.positionMs));
     UpdatePosition();
