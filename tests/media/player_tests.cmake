@@ -27,3 +27,7 @@ trailview_add_gtest(test_playback_clock
   SOURCES playback_clock_test.cpp
   LIBS trailview_media
   LABELS media)
+trailview_add_gtest(test_player_cut
+  SOURCES player_cut_test.cpp
+  LIBS trailview_media trailview_recgen
+  LABELS media threads)
