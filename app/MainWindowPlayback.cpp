@@ -115,8 +115,8 @@ void CZivezoRidaraDlg::FollowRecording(const std::string& path)
     if (!ReadRecordingSensors(path, sensors, sensorError))
         sensors = RecordingSensors();
     loadEventMarks(sensors);
+    m_recordingRoute = RouteOf(sensors.fixes);
     setUpSeekBar();
-    loadRoute(sensors);
 }
 
 void CZivezoRidaraDlg::LoadMapPage()
@@ -302,6 +302,7 @@ void CZivezoRidaraDlg::OnSliderMoved(int id, int)
     // The position is read from the slider itself, as it stands now.
     if (id == IDC_SEEK) {
         SeekFromSeekBar(static_cast<int64_t>(slider(IDC_SEEK)->GetPos()) * 1000);
+        UpdatePosition();
     } else if (id == IDC_VOLUME) {
         const int v = slider(IDC_VOLUME)->GetPos();
         if (v > 0) {
@@ -470,12 +471,15 @@ void CZivezoRidaraDlg::loadEventMarks(const RecordingSensors& sensors)
 
 void CZivezoRidaraDlg::showEventTicks()
 {
-    const int64_t offsetMs = seekBarOffsetMs();
     std::vector<CBitmapSlider::Mark> ticks;
-    if (InEventFolder(m_openPath))
-        ticks.push_back({static_cast<int>(offsetMs / 1000), text(TextId::EventRecordingMark)});
-    for (const EventMark& mark : m_eventMarks) {
-        const int64_t second = (offsetMs + mark.positionMs) / 1000;
+    if (m_tripIndex < 0 && InEventFolder(m_openPath))
+        ticks.push_back({0, text(TextId::EventRecordingMark)});
+    for (size_t i = 0; m_tripIndex >= 0 && i < m_trip.recordings.size(); ++i)
+        if (InEventFolder(m_trip.recordings[i].path))
+            ticks.push_back({static_cast<int>(TripOffsetMs(m_trip, static_cast<int>(i)) / 1000),
+                             text(TextId::EventRecordingMark)});
+    for (const EventMark& mark : seekBarMarks()) {
+        const int64_t second = mark.positionMs / 1000;
         const QString time = timeText(second);
         ticks.push_back({static_cast<int>(second),
                          QString::fromStdString(FormatResourceString(
@@ -487,13 +491,14 @@ void CZivezoRidaraDlg::showEventTicks()
 
 void CZivezoRidaraDlg::JumpToEventMark(bool forward)
 {
-    if (m_eventMarks.empty() || isStopped(m_player->GetState()))
+    const std::vector<EventMark>& marks = seekBarMarks();
+    if (marks.empty() || isStopped(m_player->GetState()))
         return;
     // A second's slack, so a jump lands past the mark just jumped to.
     constexpr int64_t kSlackMs = 1000;
-    const int64_t now = m_player->GetPosition();
+    const int64_t now = seekBarOffsetMs() + m_player->GetPosition();
     const EventMark* target = nullptr;
-    for (const EventMark& mark : m_eventMarks) {
+    for (const EventMark& mark : marks) {
         if (forward && mark.positionMs > now + kSlackMs) {
             target = &mark;
             break;
@@ -501,8 +506,6 @@ void CZivezoRidaraDlg::JumpToEventMark(bool forward)
         if (!forward && mark.positionMs < now - kSlackMs)
             target = &mark;
     }
-    if (!target)
-        return;
-    m_player->SeekTime(static_cast<int>(target->positionMs));
-    ShowSeekBarPosition(target->positionMs);
+    if (target)
+        SeekFromSeekBar(target->positionMs);
 }

@@ -1,16 +1,15 @@
-// The open recording's route on the map, and seeking from a click on it.
+// The open recording's (or trip's) route on the map, and seeking from a
+// click on it.
 #include "app/ZivezoRidaraDlg.h"
 #include "media/MediaPlayer.h"
-#include "sensors/MapRoute.h"
 #include "sensors/MapView.h"
-#include "sensors/RecordingSensors.h"
 
-void CZivezoRidaraDlg::loadRoute(const RecordingSensors& sensors)
+void CZivezoRidaraDlg::showRoute()
 {
     if (!m_mapView)
         return;
     // A recording without valid fixes clears the line and says nothing.
-    m_mapView->ShowRoute(RouteOf(sensors.fixes));
+    m_mapView->ShowRoute(m_tripIndex >= 0 ? m_tripRoute : m_recordingRoute);
 }
 
 void CZivezoRidaraDlg::seekToRoutePoint(qint64 positionMs)
@@ -18,6 +17,7 @@ void CZivezoRidaraDlg::seekToRoutePoint(qint64 positionMs)
     const int state = m_player->GetState();
     if (state != kStatePlaying && state != kStatePaused)
         return;
-    m_player->SeekTime(static_cast<int>(positionMs));
+    // The route's positions are seek bar time, like the bar's own.
+    SeekFromSeekBar(positionMs);
     UpdatePosition();
 }

@@ -4,7 +4,10 @@
 #include "app/ZivezoRidaraDlg.h"
 #include "media/Log.h"
 #include "media/MediaPlayer.h"
+#include "sensors/RecordingSensors.h"
 #include "ui/BitmapSlider.h"
+
+#include <QElapsedTimer>
 
 void CZivezoRidaraDlg::ToggleTripSeekBar()
 {
@@ -20,12 +23,15 @@ void CZivezoRidaraDlg::setUpSeekBar()
     if (m_prefs.tripSeekBar) {
         // Play usually moves within the trip already known.
         m_tripIndex = TripIndexOf(m_trip, m_openPath);
-        std::string error;
-        if (m_tripIndex < 0 && !TripOf(m_openPath, m_trip, error)) {
-            Log::info("no trip for %s: %s", m_openPath.c_str(), error.c_str());
-            m_trip = Trip();
+        if (m_tripIndex < 0) {
+            std::string error;
+            if (!TripOf(m_openPath, m_trip, error)) {
+                Log::info("no trip for %s: %s", m_openPath.c_str(), error.c_str());
+                m_trip = Trip();
+            }
+            readTripSensors();
+            m_tripIndex = TripIndexOf(m_trip, m_openPath);
         }
-        m_tripIndex = TripIndexOf(m_trip, m_openPath);
     } else {
         m_trip = Trip();
     }
@@ -33,6 +39,42 @@ void CZivezoRidaraDlg::setUpSeekBar()
     slider(IDC_SEEK)->SetRange(0, static_cast<int>(totalMs / 1000), false);
     showEventTicks();
     ShowSeekBarPosition(m_player->GetPosition());
+    showRoute();
+}
+
+void CZivezoRidaraDlg::readTripSensors()
+{
+    // One text pass per recording (a few ms a minute), done once a trip; a
+    // recording that cannot be read adds nothing.
+    QElapsedTimer timer;
+    timer.start();
+    m_tripRoute.clear();
+    m_tripMarks.clear();
+    int64_t offsetMs = 0;
+    for (const TripRecording& recording : m_trip.recordings) {
+        RecordingSensors sensors;
+        std::string error;
+        if (ReadRecordingSensors(recording.path, sensors, error)) {
+            for (RoutePoint point : RouteOf(sensors.fixes)) {
+                point.positionMs += offsetMs;
+                m_tripRoute.push_back(point);
+            }
+            // Each recording alone: samples either side of a boundary are
+            // not one step apart.
+            for (EventMark mark : DetectEventMarks(sensors.samples, m_prefs.eventThresholdCounts)) {
+                mark.positionMs += offsetMs;
+                m_tripMarks.push_back(mark);
+            }
+        }
+        offsetMs += recording.durationMs;
+    }
+    Log::debug("trip sensors: %zu recordings in %lld ms", m_trip.recordings.size(),
+               static_cast<long long>(timer.elapsed()));
+}
+
+const std::vector<EventMark>& CZivezoRidaraDlg::seekBarMarks() const
+{
+    return m_tripIndex >= 0 ? m_tripMarks : m_eventMarks;
 }
 
 int64_t CZivezoRidaraDlg::seekBarOffsetMs() const
@@ -54,7 +96,7 @@ void CZivezoRidaraDlg::SeekFromSeekBar(int64_t seekBarMs)
 {
     if (m_tripIndex < 0) {
         m_player->SeekTime(static_cast<int>(seekBarMs));
-        UpdatePosition();
+        ShowSeekBarPosition(seekBarMs);
         return;
     }
     const TripPlace place = TripPlaceAt(m_trip, seekBarMs);
@@ -72,5 +114,5 @@ void CZivezoRidaraDlg::SeekFromSeekBar(int64_t seekBarMs)
         }
     }
     m_player->SeekTime(static_cast<int>(place.positionMs));
-    UpdatePosition();
+    ShowSeekBarPosition(place.positionMs);
 }

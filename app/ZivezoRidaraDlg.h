@@ -11,6 +11,7 @@
 #include "res/skin/skin_ids.h"
 #include "sensors/EventMarks.h"
 #include "sensors/MapEngine.h"
+#include "sensors/MapRoute.h"
 #include "sensors/SensorRecords.h"
 
 #include <QHash>
@@ -120,9 +121,14 @@ public:
     // The speed unit, GPS clock and event threshold, chosen in a small
     // dialog (U) and kept in ./config.cfg at once.
     void OnViewerPrefs();
-    // J and K: to the event mark before or after the play position.
+    // J and K: to the event mark before or after the play position, across
+    // the trip when the seek bar spans it.
     void JumpToEventMark(bool forward);
+    // The open recording's marks (recording time).
     const std::vector<EventMark>& eventMarks() const { return m_eventMarks; }
+    // The marks the seek bar shows: the open recording's, or its trip's in
+    // trip time.
+    const std::vector<EventMark>& seekBarMarks() const;
     // T: the seek bar spans the open recording's whole trip, or only the
     // recording; the choice is kept in ./config.cfg.
     void ToggleTripSeekBar();
@@ -163,8 +169,8 @@ public:
     // The seek bar's knob and time labels for a play position of the open
     // recording, in trip time when the bar spans the trip.
     void ShowSeekBarPosition(int64_t positionMs);
-    // Plays from a moment of the seek bar; in trip mode a moment of another
-    // recording opens that one there.
+    // Plays from a moment of the seek bar, and shows it there; in trip mode
+    // a moment of another recording opens that one there.
     void SeekFromSeekBar(int64_t seekBarMs);
 
     // Sensor lines from the player's worker.
@@ -310,9 +316,9 @@ private:
     void RefreshGraph(int64_t positionS);
     void clearGraphSeries();
     void LoadMapPage();
-    // The recording's route on the map, from its sensor lines.
-    void loadRoute(const RecordingSensors& sensors);
-    // A click on the route: play from the nearest fix.
+    // The open recording's route on the map, or its trip's in trip mode.
+    void showRoute();
+    // A click on the route: play from the nearest fix (trip time in trip mode).
     void seekToRoutePoint(qint64 positionMs);
     void fillList(const std::vector<RecordingRow>& rows);
     std::string cardRoot() const;
@@ -337,6 +343,12 @@ private:
     std::string m_openPath;
     Trip m_trip;
     int m_tripIndex = -1;
+    // The open recording's route; the trip's route and event marks, in trip
+    // time, read once when the trip is found.
+    std::vector<RoutePoint> m_recordingRoute;
+    std::vector<RoutePoint> m_tripRoute;
+    std::vector<EventMark> m_tripMarks;
+    void readTripSensors();
     // The open recording's event marks, in play order.
     std::vector<EventMark> m_eventMarks;
     void loadEventMarks(const RecordingSensors& sensors);

@@ -1030,6 +1030,22 @@ TEST_F(Window, TripSeekBarSpansTheTripAndSeeksAcrossRecordings)
     EXPECT_EQ(window->seekBarTrip().recordings.size(), 3u);
     EXPECT_EQ(label(IDC_TIME_TOTAL), "00:00:12");
     EXPECT_NE(readFile("config.cfg").find("trip_seek_bar=1"), std::string::npos);
+    // The hard braking near the end of each recording, at trip time; K walks
+    // them into the next recording.
+    const std::vector<EventMark>& marks = window->seekBarMarks();
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(slider(IDC_SEEK)->marks().size(), 3u);
+    EXPECT_EQ(marks[1].positionMs, 4000 + marks[0].positionMs);
+    window->OnKeyDown('K');
+    EXPECT_EQ(player->opened.size(), 1u);
+    EXPECT_EQ(player->calls.back(), "SeekTime " + std::to_string(marks[0].positionMs));
+    player->positionMs = static_cast<int>(marks[0].positionMs);
+    window->OnKeyDown('K');
+    EXPECT_EQ(player->opened.back(), (driving / names[1]).string());
+    EXPECT_EQ(player->calls.back(), "SeekTime " + std::to_string(marks[0].positionMs));
+    EXPECT_EQ(slider(IDC_SEEK)->GetPos(), marks[1].positionMs / 1000);
+    player->positionMs = 1000; // as the player reports once the seek is done
+    moveSlider(IDC_SEEK, 1);
 
     // 6 s of the trip is 2 s into the second recording, and back again.
     const struct {

@@ -218,3 +218,43 @@ TEST_F(MapArea, TheOpenRecordingsRouteIsDrawnAndAClickOnItSeeks)
     settle();
     EXPECT_TRUE(window->mapView()->route().empty());
 }
+
+// With the seek bar over the trip, the map draws the whole trip, and a click
+// near a fix of another recording opens that one at the fix.
+TEST_F(MapArea, TheWholeTripsRouteIsDrawnAndAClickOpensItsRecording)
+{
+    const fs::path dir = ScratchDir();
+    fs::current_path(dir); // the trip choice is kept in this test's own config.cfg
+    std::vector<std::string> paths;
+    std::vector<std::vector<RoutePoint>> routes;
+    for (const char* name : {"REC_20240512_090000_F.AVI", "REC_20240512_090004_F.AVI"}) {
+        paths.push_back((dir / name).string());
+        recgen::RecordingOptions o = SmallRecording(4000, 10);
+        o.seed = static_cast<unsigned>(paths.size()) * 3; // the drives start apart
+        std::string error;
+        ASSERT_TRUE(recgen::writeRecording(paths.back(), o, nullptr, &error)) << error;
+        RecordingSensors sensors;
+        ASSERT_TRUE(ReadRecordingSensors(paths.back(), sensors, error)) << error;
+        routes.push_back(RouteOf(sensors.fixes));
+        ASSERT_GE(routes.back().size(), 2u);
+    }
+    open(true);
+    play(1, paths[0]);
+    settle();
+    log.fromPage("trailview:ready");
+    EXPECT_EQ(window->mapView()->route().size(), routes[0].size());
+
+    window->ToggleTripSeekBar();
+    const std::vector<RoutePoint>& drawn = window->mapView()->route();
+    ASSERT_EQ(drawn.size(), routes[0].size() + routes[1].size());
+    const RoutePoint& later = drawn[routes[0].size() + 1];
+    EXPECT_EQ(later.positionMs, 4000 + routes[1][1].positionMs) << "trip time";
+    EXPECT_TRUE(log.scripts.back().contains("\"DrawRoute\""));
+
+    player.state = kStatePaused;
+    log.fromPage(QString("trailview:route-click %1 %2")
+                     .arg(later.latitude, 0, 'f', 7)
+                     .arg(later.longitude, 0, 'f', 7));
+    EXPECT_EQ(player.opened.back(), paths[1]);
+    EXPECT_EQ(player.calls.back(), "SeekTime " + std::to_string(routes[1][1].positionMs));
+}
