@@ -31,6 +31,10 @@ constexpr int64_t kWaitSliceMs = 5;
 
 // Sizes beyond this are taken for a broken target rather than a pane.
 constexpr int kMaxTargetSide = 16384;
+
+// Reading runs ahead of the pictures by the reserve, well under a second
+// even at 4x; the sound kept for going back to 1x covers that with room.
+constexpr int64_t kRecentSoundSeconds = 4;
 } // namespace
 
 CESVMediaPlayer::CESVMediaPlayer(VAudio* audio)
@@ -168,6 +172,7 @@ void CESVMediaPlayer::openSoundFor(const CAVIExtractor& reader)
     m_soundFrameBytes = std::max(1, channels * bits / 8);
     m_soundBytesPerSecond = static_cast<int64_t>(std::max(rate, 0)) * m_soundFrameBytes;
     m_mediaSync.setFrameBytes(m_soundFrameBytes);
+    m_recentSound.setFormat(kRecentSoundSeconds * m_soundBytesPerSecond, m_soundFrameBytes);
 }
 
 void CESVMediaPlayer::Close()
@@ -309,12 +314,17 @@ bool CESVMediaPlayer::threadBody(void* self)
 
 bool CESVMediaPlayer::RunOnce()
 {
+    if (speedChangePending()) {
+        std::lock_guard<CSync> lock(m_lock);
+        applySpeed();
+    }
     if (!m_running.load()) {
         int playing = kStatePlaying;
         m_state.compare_exchange_strong(playing, kStatePaused);
         std::unique_lock<std::mutex> lock(m_idleMutex);
-        m_idleWake.wait_for(lock, std::chrono::milliseconds(10),
-                            [this] { return m_running.load() || m_thread.stopRequested(); });
+        m_idleWake.wait_for(lock, std::chrono::milliseconds(10), [this] {
+            return m_running.load() || m_thread.stopRequested() || speedChangePending();
+        });
         return true;
     }
     // A picture decoded last pass waits for its time without the lock.
@@ -432,7 +442,9 @@ void CESVMediaPlayer::queueSound(const uint8_t* data, int size)
 {
     const int64_t start = m_soundStreamBytes;
     m_soundStreamBytes += size;
-    if (m_waitKeyFrame || size <= 0)
+    m_recentSound.append(start, data, size);
+    // Away from 1x nothing is heard.
+    if (m_waitKeyFrame || size <= 0 || m_playedSpeed != 1.0)
         return;
     if (!m_soundStarted) {
         // A stretch starts on a sample frame boundary of the stream, so
@@ -511,16 +523,17 @@ bool CESVMediaPlayer::waitForDueFrame()
             due.valid = false;
             return false;
         }
-        if (!m_running.load() || m_thread.stopRequested())
-            return false; // kept for after a resume
+        if (!m_running.load() || m_thread.stopRequested() || speedChangePending())
+            return false; // kept for after a resume or the new speed
         int64_t nowMs = 0;
         const bool known = clockNow(nowMs);
         if (known && nowMs >= due.ptsMs)
             return true;
         const int64_t waitMs = known ? std::min(due.ptsMs - nowMs, kWaitSliceMs) : kWaitSliceMs;
         std::unique_lock<std::mutex> lock(m_idleMutex);
-        m_idleWake.wait_for(lock, std::chrono::milliseconds(waitMs),
-                            [this] { return !m_running.load() || m_thread.stopRequested(); });
+        m_idleWake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
+            return !m_running.load() || m_thread.stopRequested() || speedChangePending();
+        });
     }
 }
 
@@ -750,4 +763,53 @@ void CESVMediaPlayer::resumeAfterStep()
     m_mediaSync.ClearPcm();
     restartClock();
     m_steppedReady = true;
+}
+
+void CESVMediaPlayer::SetSpeed(double speed)
+{
+    m_speed = std::clamp(speed, kMinSpeed, kMaxSpeed);
+    {
+        std::lock_guard<std::mutex> lock(m_idleMutex);
+    }
+    m_idleWake.notify_all();
+}
+
+void CESVMediaPlayer::applySpeed()
+{
+    int64_t atMs = 0;
+    if (!clockNow(atMs))
+        atMs = frameTimeMs(m_currentFrame.load(), m_frameRate[0].load());
+    m_playedSpeed = m_speed.load();
+    m_clock.setSpeed(steadyNs(), m_audio->heardBytes(), m_playedSpeed);
+    if (m_playedSpeed != 1.0) {
+        m_mediaSync.ClearPcm();
+        return;
+    }
+    if (!m_fileHasAudio || !m_audio->isActive())
+        return; // the steady clock goes on at 1x
+    restartClock();
+    if (m_waitKeyFrame)
+        m_soundStarted = false; // the key frame starts the sound, as after a seek
+    else
+        startSoundAt(atMs);
+}
+
+void CESVMediaPlayer::startSoundAt(int64_t ms)
+{
+    // A new stretch of sound from the moment the picture is at: what was
+    // read past it comes from the history, what reading has not reached yet
+    // is skipped when it comes.
+    const int64_t at = std::max<int64_t>(ms, 0) * m_soundBytesPerSecond / 1000;
+    const int64_t from = at - at % m_soundFrameBytes;
+    m_soundStarted = true;
+    m_clock.setSoundOrigin(steadyNs(), from * 1000 / m_soundBytesPerSecond);
+    const int64_t ahead = from - m_soundStreamBytes;
+    m_soundSkipBytes = static_cast<int>(std::clamp<int64_t>(ahead, 0, INT32_MAX));
+    // Reading that moved without the history (a seek, a step) leaves
+    // silence for what it passed.
+    if (m_recentSound.endOffset() != m_soundStreamBytes)
+        m_recentSound.restartAt(m_soundStreamBytes);
+    const uint8_t silence = m_bitsPerSample == 8 ? 0x80 : 0;
+    const std::vector<uint8_t> kept = m_recentSound.from(from, silence);
+    m_mediaSync.PushPcm(kept.data(), static_cast<int>(kept.size()));
 }

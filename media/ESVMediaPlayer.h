@@ -7,6 +7,7 @@
 #include "media/MediaSync.h"
 #include "media/PacketQueue.h"
 #include "media/PlaybackClock.h"
+#include "media/RecentSound.h"
 #include "media/Threading.h"
 
 #include <atomic>
@@ -72,6 +73,8 @@ public:
     void Stop() override;
     bool Capture(int channel, const std::string& path) override;
     bool StepFrame(int frames) override;
+    void SetSpeed(double speed) override;
+    double speed() const override { return m_speed.load(); }
 
     // The sound output the player feeds.
     VAudio* audioOutput() const { return m_audio; }
@@ -109,6 +112,9 @@ private:
     int keyFrameAtOrBefore(int frame);
     bool readForStep(int target, bool fromKeyFrame);
     void resumeAfterStep();
+    bool speedChangePending() const { return m_speed.load() != m_playedSpeed; }
+    void applySpeed();
+    void startSoundAt(int64_t ms);
     void ResetSync();
     void restartClock();
     bool takeDueFrame();
@@ -176,6 +182,12 @@ private:
     // Reading stands right behind the front frame a step showed, with the
     // decoder's chain intact: the next step forward goes on from there.
     bool m_steppedReady = false;
+    // The speed asked for, and the one the worker plays at (its alone).
+    std::atomic<double> m_speed{1.0};
+    double m_playedSpeed = 1.0;
+    // Sound read lately, for starting the sound again at the picture's
+    // moment when playing goes back to 1x.
+    RecentSound m_recentSound;
     std::atomic<bool> m_mirror[2] = {false, false};
     std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;

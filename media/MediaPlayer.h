@@ -61,4 +61,11 @@ public:
     // (+1 the next, -1 the one before); false when not paused or nothing
     // moved. A player that cannot step says so.
     virtual bool StepFrame(int /*frames*/) { return false; }
+    // Plays at speed times normal (kMinSpeed ... kMaxSpeed), silent away from
+    // 1x; the position goes on from where it is. A player that cannot change
+    // speed stays at 1x.
+    static constexpr double kMinSpeed = 0.25;
+    static constexpr double kMaxSpeed = 4.0;
+    virtual void SetSpeed(double /*speed*/) {}
+    virtual double speed() const { return 1.0; }
 };

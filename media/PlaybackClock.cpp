@@ -4,7 +4,7 @@ void PlaybackClock::restart(int64_t nowNs, bool soundMaster, uint64_t heardOrigi
                             int64_t bytesPerSecond)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_soundMaster = soundMaster && bytesPerSecond > 0;
+    m_soundMaster = soundMaster && bytesPerSecond > 0 && m_speed == 1.0;
     m_haveSoundOrigin = false;
     m_heardOrigin = heardOrigin;
     m_bytesPerSecond = bytesPerSecond > 0 ? bytesPerSecond : 1;
@@ -55,13 +55,18 @@ bool PlaybackClock::steadyNowLocked(int64_t nowNs, int64_t& ms) const
     if (!m_steadyAnchored)
         return false;
     const int64_t at = m_paused ? m_pausedAtNs : nowNs;
-    ms = m_anchorMs + (at - m_anchorNs) / 1000000;
+    ms = m_anchorMs + static_cast<int64_t>(static_cast<double>(at - m_anchorNs) * m_speed / 1e6);
     return true;
 }
 
 bool PlaybackClock::nowMs(int64_t nowNs, uint64_t heardBytes, int64_t& ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return nowMsLocked(nowNs, heardBytes, ms);
+}
+
+bool PlaybackClock::nowMsLocked(int64_t nowNs, uint64_t heardBytes, int64_t& ms)
+{
     if (!m_soundMaster)
         return steadyNowLocked(nowNs, ms);
     if (heardBytes != m_lastHeard) {
@@ -88,4 +93,17 @@ bool PlaybackClock::nowMs(int64_t nowNs, uint64_t heardBytes, int64_t& ms)
         return false;
     ms = soundMs;
     return true;
+}
+
+void PlaybackClock::setSpeed(int64_t nowNs, uint64_t heardBytes, double speed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int64_t ms = 0;
+    m_steadyAnchored = nowMsLocked(nowNs, heardBytes, ms);
+    m_anchorMs = ms;
+    m_anchorNs = nowNs;
+    m_pausedAtNs = nowNs;
+    m_speed = speed;
+    m_soundMaster = false;
+    m_stalled = false;
 }

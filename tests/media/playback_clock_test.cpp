@@ -2,7 +2,9 @@
 
 #include "media/PlaybackClock.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -65,4 +67,64 @@ TEST(PlaybackClock, WithoutSoundTheFirstPictureStartsTheSteadyClock)
     clock.setSoundOrigin(0, 0);
     clock.anchor(0, 7000);
     EXPECT_EQ(at(clock, 10 * kMs, 160), 10);
+}
+
+TEST(PlaybackClock, SpeedRunsTheSteadyClockFromTheTimeShownAndOneXHandsBackToSound)
+{
+    struct Row {
+        const char* what;
+        std::function<void(PlaybackClock&)> act; // at the row's time, before reading
+        int64_t nowMs;
+        uint64_t heard;
+        int64_t expectMs;
+    };
+    auto none = [](PlaybackClock&) {
+    };
+    const std::vector<Row> rows = {
+        {"sound master at 1x",
+         [](PlaybackClock& c) {
+             c.restart(0, true, 0, kBytesPerSecond);
+             c.setSoundOrigin(0, 1000);
+         },
+         100, 1600, 1100},
+        {"2x goes on from the sound's time",
+         [](PlaybackClock& c) { c.setSpeed(100 * kMs, 1600, 2.0); }, 100, 1600, 1100},
+        {"2x: silent device is no stall", none, 600, 1600, 2100},
+        {"0.5x from where 2x stood", [](PlaybackClock& c) { c.setSpeed(600 * kMs, 1600, 0.5); },
+         1000, 1600, 2300},
+        {"paused at 0.5x stands", [](PlaybackClock& c) { c.setPaused(1000 * kMs, true); }, 5000,
+         1600, 2300},
+        {"resumed at 0.5x", [](PlaybackClock& c) { c.setPaused(5000 * kMs, false); }, 5400, 1600,
+         2500},
+        {"back to 1x: no jump", [](PlaybackClock& c) { c.setSpeed(5400 * kMs, 1600, 1.0); }, 5500,
+         1600, 2600},
+        {"new sound stretch stands until heard",
+         [](PlaybackClock& c) {
+             c.restart(5500 * kMs, true, 1600, kBytesPerSecond);
+             c.setSoundOrigin(5500 * kMs, 2600);
+         },
+         5600, 1600, 2600},
+        {"then follows the sound", none, 5700, 3200, 2700},
+        {"a seek at 4x ignores sound",
+         [](PlaybackClock& c) {
+             c.setSpeed(5700 * kMs, 3200, 4.0);
+             c.restart(5700 * kMs, true, 3200, kBytesPerSecond);
+         },
+         5800, 4800, -1},
+        {"and the first picture anchors", [](PlaybackClock& c) { c.anchor(5800 * kMs, 9000); },
+         5900, 6400, 9400},
+        {"speed while the time is unknown",
+         [](PlaybackClock& c) {
+             c.restart(6000 * kMs, false, 0, kBytesPerSecond);
+             c.setSpeed(6000 * kMs, 0, 0.25);
+         },
+         6000, 0, -1},
+        {"waits for the next picture", [](PlaybackClock& c) { c.anchor(6000 * kMs, 3000); }, 6400,
+         0, 3100},
+    };
+    PlaybackClock clock;
+    for (const Row& row : rows) {
+        row.act(clock);
+        EXPECT_EQ(at(clock, row.nowMs * kMs, row.heard), row.expectMs) << row.what;
+    }
 }

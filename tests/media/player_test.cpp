@@ -613,3 +613,40 @@ TEST_F(PlayerTest, FrameStepsWhilePausedShowOnlyTheTargetAndPlayingGoesOnFromIt)
     const std::vector<int> after(frames.begin() + stepped, frames.end());
     EXPECT_EQ(after, countingFrom(secondKey + 2, summary.frameCount[0] - secondKey - 1));
 }
+
+TEST_F(PlayerTest, AwayFromOneXNothingIsHeardAndBackAtOneXTheSoundStartsAtThePicture)
+{
+    recgen::RecordingSummary summary;
+    const recgen::RecordingOptions options = smallOptions(3000, false);
+    const std::string path = makeRecording("speed.avi", options, &summary);
+    player.SetSpeed(2.0);
+    EXPECT_EQ(player.speed(), 2.0);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(30));
+    player.Pause();
+    ASSERT_TRUE(waitFor([&] { return player.GetState() == kStatePaused; }));
+    EXPECT_EQ(player.audioOutput()->bytesPlayed(), 0u);
+    EXPECT_FALSE(player.audioPending());
+
+    const int frame = player.currentFrame();
+    const int shown = front.count();
+    player.SetSpeed(1.0);
+    player.Resume();
+    ASSERT_TRUE(waitStopped());
+    ASSERT_TRUE(waitFor([&] { return !player.audioPending(); }));
+    // The clock stood between the last picture shown and the next one: the
+    // sound heard is the rest of the recording from there, none skipped and
+    // none played twice.
+    const int64_t bytesPerSecond =
+        options.sampleRate * options.channels * options.bitsPerSample / 8;
+    const int rate = player.frameRate(0);
+    auto bytesAtFrame = [&](int index) {
+        return index * 1000 / rate * bytesPerSecond / 1000;
+    };
+    const auto heard = static_cast<int64_t>(player.audioOutput()->bytesPlayed());
+    EXPECT_GE(heard, summary.pcmBytes - bytesAtFrame(frame) - 2);
+    EXPECT_LE(heard, summary.pcmBytes - bytesAtFrame(frame - 1));
+    const std::vector<int> frames = front.frames();
+    EXPECT_EQ(std::vector<int>(frames.begin() + shown, frames.end()),
+              countingFrom(frame + 1, summary.frameCount[0] - frame));
+}

@@ -31,3 +31,7 @@ trailview_add_gtest(test_player_cut
   SOURCES player_cut_test.cpp
   LIBS trailview_media trailview_recgen
   LABELS media threads)
+trailview_add_gtest(test_recent_sound
+  SOURCES recent_sound_test.cpp
+  LIBS trailview_media
+  LABELS media)
