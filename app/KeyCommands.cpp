@@ -1,5 +1,7 @@
 #include "app/KeyCommands.h"
 
+#include "media/MediaPlayer.h"
+
 #include <algorithm>
 
 KeyCommand KeyCommandFor(int virtualKey)
@@ -43,6 +45,12 @@ KeyCommand KeyCommandFor(int virtualKey)
         return KeyCommand::FrameBack;
     case 190:
         return KeyCommand::FrameForward;
+    case 219:
+        return KeyCommand::SlowerSpeed;
+    case 221:
+        return KeyCommand::FasterSpeed;
+    case 8:
+        return KeyCommand::NormalSpeed;
     default:
         return KeyCommand::None;
     }
@@ -55,4 +63,18 @@ int VolumeAfterKey(int volume, KeyCommand command)
     if (command == KeyCommand::VolumeDown)
         return std::max(volume - 5, 0);
     return volume;
+}
+
+double SpeedAfterKey(double speed, KeyCommand command)
+{
+    switch (command) {
+    case KeyCommand::SlowerSpeed:
+        return std::max(speed / 2, VMediaPlayer::kMinSpeed);
+    case KeyCommand::FasterSpeed:
+        return std::min(speed * 2, VMediaPlayer::kMaxSpeed);
+    case KeyCommand::NormalSpeed:
+        return 1.0;
+    default:
+        return speed;
+    }
 }

@@ -24,9 +24,16 @@ enum class KeyCommand {
     FrameBack,         // , (188): pause, one front frame back
     FrameForward,      // . (190): pause, one front frame on
     TripSeekBar,       // T: the seek bar spans the trip, or the recording
+    SlowerSpeed,       // [ (219): half the playback speed
+    FasterSpeed,       // ] (221): twice the playback speed
+    NormalSpeed,       // Backspace (8): back to 1x
 };
 
 KeyCommand KeyCommandFor(int virtualKey);
 
 // Volume slider position after Up or Down: steps of 5 within 0 ... 99.
 int VolumeAfterKey(int volume, KeyCommand command);
+
+// Playback speed after [, ] or Backspace: halved or doubled within the
+// player's range, or 1.
+double SpeedAfterKey(double speed, KeyCommand command);

@@ -66,6 +66,10 @@ int virtualKeyOf(int qtKey)
         return 188;
     case Qt::Key_Period:
         return 190;
+    case Qt::Key_BracketLeft:
+        return 219;
+    case Qt::Key_BracketRight:
+        return 221;
     default:
         return 0;
     }
@@ -185,6 +189,11 @@ void CZivezoRidaraDlg::OnKeyDown(int virtualKey)
         break;
     case KeyCommand::TripSeekBar:
         ToggleTripSeekBar();
+        break;
+    case KeyCommand::SlowerSpeed:
+    case KeyCommand::FasterSpeed:
+    case KeyCommand::NormalSpeed:
+        SetPlaySpeed(SpeedAfterKey(m_player->speed(), command));
         break;
     case KeyCommand::None:
         break;

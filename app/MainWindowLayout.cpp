@@ -33,6 +33,7 @@ std::vector<ControlPlace> FullScreenPlaces(QSize client)
         {IDC_MUTE, {W - 337, H - 85, 27, 22}},
         {IDC_TIME_CURRENT, {55, H - 25, 60, 12}},
         {IDC_TIME_TOTAL, {370, H - 25, 60, 12}},
+        {IDC_PLAY_SPEED, {432, H - 25, 36, 12}},
         {IDC_SPEED, {470, H - 25, 60, 12}},
         {IDC_GPS_TIME, {535, H - 25, 120, 12}},
         {IDC_STATUS, {10, 8, W - 320, 18}},

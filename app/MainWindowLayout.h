@@ -38,6 +38,7 @@ inline constexpr ControlPlace kNormalPlaces[] = {
     {IDC_SEEK, {92, 432, 410, 14}},
     {IDC_TIME_CURRENT, {25, 433, 56, 14}},
     {IDC_TIME_TOTAL, {495, 433, 56, 14}},
+    {IDC_PLAY_SPEED, {551, 433, 29, 14}},
     {IDC_SPEED, {580, 433, 56, 14}},
     {IDC_GPS_TIME, {640, 433, 120, 14}},
     // The title bar's free stretch, between the name and the window buttons.

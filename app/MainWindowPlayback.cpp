@@ -297,6 +297,16 @@ void CZivezoRidaraDlg::StepOneFrame(int frames)
         UpdatePosition();
 }
 
+void CZivezoRidaraDlg::SetPlaySpeed(double speed)
+{
+    m_player->SetSpeed(speed);
+    // The player says what it plays at; beside the time only when not 1x.
+    const double playing = m_player->speed();
+    auto* label = static_cast<QLabel*>(control(IDC_PLAY_SPEED));
+    label->setText(QString::number(playing) + QChar(0x00D7));
+    label->setVisible(playing != 1.0);
+}
+
 void CZivezoRidaraDlg::OnSliderMoved(int id, int)
 {
     // The position is read from the slider itself, as it stands now.

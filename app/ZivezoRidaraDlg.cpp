@@ -206,8 +206,11 @@ void CZivezoRidaraDlg::createLabels()
     QLabel* total = addLabel(IDC_TIME_TOTAL, "00:00:00");
     QLabel* speed = addLabel(IDC_SPEED, "Km/h");
     QLabel* gpsTime = addLabel(IDC_GPS_TIME, "");
+    // Shown only away from normal speed.
+    QLabel* playSpeed = addLabel(IDC_PLAY_SPEED, "");
+    playSpeed->hide();
     // Time labels white on black, the speed red on black.
-    for (QLabel* label : {current, total, speed, gpsTime}) {
+    for (QLabel* label : {current, total, speed, gpsTime, playSpeed}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, Qt::black);
         palette.setColor(QPalette::WindowText,

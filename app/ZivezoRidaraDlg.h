@@ -221,6 +221,8 @@ public slots:
     void OnStepForward();
     // Pauses if playing, then shows the front frame frames away.
     void StepOneFrame(int frames);
+    // Plays at speed times normal and shows it beside the time when not 1x.
+    void SetPlaySpeed(double speed);
     void OnOpen();
     void OnClose();
     void OnMute();

@@ -43,4 +43,5 @@ enum MainControlId {
     IDC_SPEED = 1240,
     IDC_GPS_TIME = 1241,
     IDC_STATUS = 1242,
+    IDC_PLAY_SPEED = 1243,
 };

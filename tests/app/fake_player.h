@@ -69,6 +69,9 @@ public:
     }
     void Stop() override { note("Stop"); }
     bool Capture(int, const std::string&) override { return false; }
+    void SetSpeed(double speed) override { playSpeed = speed; }
+    double speed() const override { return playSpeed; }
+    double playSpeed = 1.0;
 
 private:
     void note(const std::string& call) { calls.push_back(call); }

@@ -940,6 +940,34 @@ TEST_F(Window, SpeedUnitAndGpsClockFollowTheViewerSettings)
     tzset();
 }
 
+// [ and ] halve and double the playback speed, Backspace goes back to 1x;
+// the speed shows beside the time only when it is not 1x.
+TEST_F(Window, SpeedKeysChangeThePlaybackSpeedAndItsLabel)
+{
+    open();
+    window->show();
+    const struct {
+        Qt::Key key;
+        double speed;
+        const char* label; // null: hidden
+    } steps[] = {
+        {Qt::Key_BracketRight, 2, "2\u00d7"},      {Qt::Key_BracketRight, 4, "4\u00d7"},
+        {Qt::Key_BracketRight, 4, "4\u00d7"},      {Qt::Key_Backspace, 1, nullptr},
+        {Qt::Key_BracketLeft, 0.5, "0.5\u00d7"},   {Qt::Key_BracketLeft, 0.25, "0.25\u00d7"},
+        {Qt::Key_BracketLeft, 0.25, "0.25\u00d7"}, {Qt::Key_BracketRight, 0.5, "0.5\u00d7"},
+        {Qt::Key_Backspace, 1, nullptr},
+    };
+    QWidget* speedLabel = window->control(IDC_PLAY_SPEED);
+    for (const auto& step : steps) {
+        QTest::keyClick(window->list(), step.key);
+        EXPECT_EQ(player->playSpeed, step.speed) << step.speed;
+        EXPECT_EQ(speedLabel->isVisible(), step.label != nullptr) << step.speed;
+        if (step.label) {
+            EXPECT_EQ(label(IDC_PLAY_SPEED), QString::fromUtf8(step.label));
+        }
+    }
+}
+
 // Event marks of the open recording: ticks with tips on the seek bar, an
 // EVENT recording marked as a whole, J and K jump between marks.
 TEST_F(Window, EventMarksOnTheSeekBarAndJumpKeys)

@@ -92,6 +92,9 @@ TEST(KeyCommands, TableAndVolumeSteps)
         {114, KeyCommand::Settings},
         {188, KeyCommand::FrameBack},
         {190, KeyCommand::FrameForward},
+        {219, KeyCommand::SlowerSpeed},
+        {221, KeyCommand::FasterSpeed},
+        {8, KeyCommand::NormalSpeed},
         {27, KeyCommand::None},
         {9, KeyCommand::None},
         {65, KeyCommand::None},
@@ -104,6 +107,18 @@ TEST(KeyCommands, TableAndVolumeSteps)
     EXPECT_EQ(VolumeAfterKey(3, KeyCommand::VolumeDown), 0);
     EXPECT_EQ(VolumeAfterKey(50, KeyCommand::VolumeDown), 45);
     EXPECT_EQ(VolumeAfterKey(50, KeyCommand::StepBack), 50);
+
+    const struct {
+        double from;
+        KeyCommand key;
+        double to;
+    } speeds[] = {
+        {1, KeyCommand::FasterSpeed, 2},   {4, KeyCommand::FasterSpeed, 4},
+        {1, KeyCommand::SlowerSpeed, 0.5}, {0.25, KeyCommand::SlowerSpeed, 0.25},
+        {4, KeyCommand::NormalSpeed, 1},   {2, KeyCommand::VolumeUp, 2},
+    };
+    for (const auto& c : speeds)
+        EXPECT_EQ(SpeedAfterKey(c.from, c.key), c.to) << c.from;
 }
 
 class RecordingPlayer : public VMediaPlayer
