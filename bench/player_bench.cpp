@@ -6,10 +6,12 @@
 //  - peak memory of that playback;
 //  - seek latency from SeekTime to the first picture of the new position,
 //    median over 20 seeks.
+//  - with --speed, the wall time to play the recording through at 0.25x,
+//    0.5x, 2x and 4x against 1x, and the pictures shown and left out.
 // Sound-to-picture sync is measured from outside the player, by
 // bench/viewer_bench.py sync: the player's own counters can't show it.
 //
-// usage: bench-player [SECONDS] [RECORDING] [--seek-only]
+// usage: bench-player [SECONDS] [RECORDING] [--seek-only | --speed]
 // The recording is generated (and kept for later runs) when not given.
 #include "media/ESVMediaPlayer.h"
 #include "media/NullFrameTarget.h"
@@ -140,19 +142,75 @@ recgen::RecordingOptions roadRecording(int seconds)
     return options;
 }
 
+struct SpeedRun {
+    double wallSeconds = 0;
+    int played = 0; // front frames the position counted
+    int shown[2] = {0, 0};
+};
+
+// Plays the whole recording at speed; the wall time runs from the first
+// front picture (the start-up is the same at every speed) to the player
+// stopping by itself at the end of the data.
+SpeedRun playThrough(const std::string& path, const MediaInfo& info, double speed)
+{
+    CESVMediaPlayer player;
+    NullFrameTarget front(960, 540);
+    NullFrameTarget rear(320, 180);
+    player.Init(&front, &rear);
+    player.SetSpeed(speed);
+    player.Open(path, &info);
+    player.Resume();
+    while (front.count() == 0 && player.GetState() != kStateStopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = Clock::now();
+    while (player.currentFrame() == 0 || player.GetState() != kStateStopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SpeedRun run;
+    run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.played = player.currentFrame();
+    run.shown[0] = front.count();
+    run.shown[1] = rear.count();
+    player.Uninit();
+    return run;
+}
+
+void benchSpeeds(const std::string& path)
+{
+    MediaInfo info;
+    {
+        CESVMediaPlayer reader;
+        if (!reader.ReadIndex(path, &info)) {
+            std::fprintf(stderr, "bench-player: cannot read the index\n");
+            return;
+        }
+    }
+    const SpeedRun normal = playThrough(path, info, 1.0);
+    std::printf("first picture to the end, against 1x in the same run\n");
+    std::printf("speed  wall s  wall / 1x (ideal)  front shown/played  rear shown/recorded\n");
+    for (double speed : {1.0, 0.25, 0.5, 2.0, 4.0}) {
+        const SpeedRun run = speed == 1.0 ? normal : playThrough(path, info, speed);
+        std::printf("%5.2fx %7.2f  %6.3f (%6.3f)      %5d / %5d       %5d / %5d\n", speed,
+                    run.wallSeconds, run.wallSeconds / normal.wallSeconds, 1.0 / speed,
+                    run.shown[0], run.played, run.shown[1], info.m_frameCount[1]);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args;
     bool seekOnly = false;
+    bool speeds = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--seek-only")
             seekOnly = true;
+        else if (std::string(argv[i]) == "--speed")
+            speeds = true;
         else
             args.push_back(argv[i]);
     }
-    const int seconds = !args.empty() ? std::max(5, std::atoi(args[0].c_str())) : 60;
+    const int seconds = !args.empty() ? std::max(5, std::atoi(args[0].c_str())) : speeds ? 10 : 60;
     std::string path = args.size() > 1 ? args[1] : "";
     if (path.empty()) {
         path = (std::filesystem::temp_directory_path() /
@@ -175,6 +233,10 @@ int main(int argc, char** argv)
     std::printf("recording: %s (%.1f MB)\n", path.c_str(),
                 double(std::filesystem::file_size(path)) / 1e6);
 
+    if (speeds) {
+        benchSpeeds(path);
+        return 0;
+    }
     if (!seekOnly) {
         // CPU and memory of real-time playback against ffmpeg decoding the
         // same two video streams.
