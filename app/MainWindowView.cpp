@@ -92,6 +92,19 @@ void CZivezoRidaraDlg::ShowZoomWindow()
     m_pZoomDlg->showAtHome();
 }
 
+void CZivezoRidaraDlg::addButtonMenu(MainControlId id, std::vector<MenuItem> items)
+{
+    QWidget* button = control(id);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this,
+            [this, button, items = std::move(items)](const QPoint& at) {
+                QMenu menu(this);
+                for (const MenuItem& item : items)
+                    menu.addAction(text(item.text), this, item.slot);
+                menu.exec(button->mapToGlobal(at));
+            });
+}
+
 void CZivezoRidaraDlg::connectViewCommands()
 {
     auto onClick = [this](int id, void (CZivezoRidaraDlg::*slot)()) {
@@ -107,15 +120,12 @@ void CZivezoRidaraDlg::connectViewCommands()
     onClick(IDC_ZOOM, &CZivezoRidaraDlg::ShowZoomWindow);
     onClick(IDC_CAPTURE, &CZivezoRidaraDlg::OnCapture);
     onClick(IDC_SETTING, &CZivezoRidaraDlg::OnSetting);
-    // The capture button's menu offers the captioned picture beside the
-    // plain one.
-    QWidget* capture = control(IDC_CAPTURE);
-    capture->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(capture, &QWidget::customContextMenuRequested, this, [this, capture](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(text(TextId::CapturePictures), this, &CZivezoRidaraDlg::OnCapture);
-        menu.addAction(text(TextId::CaptureCaptioned), this, &CZivezoRidaraDlg::OnCaptionedCapture);
-        menu.exec(capture->mapToGlobal(at));
-    });
+    // Right-click menus: the capture button offers the captioned picture
+    // beside the plain one; the settings button the viewer's own settings
+    // beside the recorder's, which a click still opens at once.
+    addButtonMenu(IDC_CAPTURE, {{TextId::CapturePictures, &CZivezoRidaraDlg::OnCapture},
+                                {TextId::CaptureCaptioned, &CZivezoRidaraDlg::OnCaptionedCapture}});
+    addButtonMenu(IDC_SETTING, {{TextId::RecorderSettingsItem, &CZivezoRidaraDlg::OnSetting},
+                                {TextId::ViewerSettingsItem, &CZivezoRidaraDlg::OnViewerPrefs}});
     installKeyHandling();
 }

@@ -276,6 +276,12 @@ private:
     static void textLineCallback(void* context, const char* text, int size, int positionMs);
     void resetTimeLabelsWhenStopped();
     void connectViewCommands();
+    // A right-click menu on a button: each entry's text and command.
+    struct MenuItem {
+        TextId text;
+        void (CZivezoRidaraDlg::*slot)();
+    };
+    void addButtonMenu(MainControlId id, std::vector<MenuItem> items);
     void installKeyHandling();
 
     // Making the controls, one kind at a time.

@@ -143,6 +143,8 @@ constexpr Entry kStrings[] = {
     {TextId::RecordingEndedEarly,
      {"%s 파일의 나머지를 읽을 수 없어 재생을 마쳤습니다.",
       "%s ended early: the rest of the file could not be read."}},
+    {TextId::RecorderSettingsItem, {"블랙박스 설정 (F3)...", "Recorder settings (F3)..."}},
+    {TextId::ViewerSettingsItem, {"뷰어 설정 (U)...", "Viewer settings (U)..."}},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -117,6 +117,9 @@ enum class TextId : int {
     RecordingsSkipped = 1104,
     RecordingUnreadable = 1106,
     RecordingEndedEarly = 1108,
+    // The settings button's menu.
+    RecorderSettingsItem = 1110,
+    ViewerSettingsItem = 1112,
 };
 
 // The text in the language, formatted with the arguments ("%%" in the table

@@ -16,12 +16,15 @@
 #include "ui/BitmapSlider.h"
 #include "ui/SkinButton.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 #include <cstring>
@@ -966,6 +969,48 @@ TEST_F(Window, SpeedKeysChangeThePlaybackSpeedAndItsLabel)
             EXPECT_EQ(label(IDC_PLAY_SPEED), QString::fromUtf8(step.label));
         }
     }
+}
+
+// The settings button: a click opens the recorder's settings (asking for a
+// card first, as there is none); its right-click menu offers those and the
+// viewer's own.
+TEST_F(Window, SettingsButtonMenuReachesBothSettings)
+{
+    open();
+    window->show();
+    int viewerDialogs = 0;
+    window->hooks.runViewerPrefsDialog = [&](ViewerPrefsDlg&) {
+        ++viewerDialogs;
+        return false;
+    };
+    static_cast<QAbstractButton*>(window->control(IDC_SETTING))->click();
+    EXPECT_EQ(driveDialogs, 1);
+
+    // Picks the entry from the menu the right click shows.
+    const auto chooseFromMenu = [&](const QString& entry) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions()) {
+                shown << action->text();
+                if (action->text() == entry)
+                    action->trigger();
+            }
+            menu->close();
+        });
+        QWidget* button = window->control(IDC_SETTING);
+        emit button->customContextMenuRequested(QPoint(5, 5));
+        return shown;
+    };
+    const QStringList entries = {"Recorder settings (F3)...", "Viewer settings (U)..."};
+    EXPECT_EQ(chooseFromMenu(entries[1]), entries);
+    EXPECT_EQ(viewerDialogs, 1);
+    EXPECT_EQ(driveDialogs, 1);
+    chooseFromMenu(entries[0]);
+    EXPECT_EQ(driveDialogs, 2);
+    EXPECT_EQ(viewerDialogs, 1);
 }
 
 // Event marks of the open recording: ticks with tips on the seek bar, an
