@@ -202,9 +202,8 @@ TEST_F(PlaybackWithoutSensors, PlaysToItsEnd)
     EXPECT_GE(furthestMs, 4000);
 }
 
-// A card with a damaged recording between two good ones: played from the
-// bottom, the damaged one is skipped with a line and play goes on to the
-// top; double-clicked, it is refused with a line and nothing plays.
+// A card with a damaged recording between two good ones (the top one long
+// enough to be cut while it plays).
 class PlaybackOverDamaged : public Playback
 {
 protected:
@@ -212,8 +211,10 @@ protected:
     {
         const fs::path card = emptyCard("damaged-card");
         const recgen::RecordingOptions o = smallRecording(2000);
-        for (const char* name : {"REC_20240512_093012_F.AVI", "REC_20240512_093014_F.AVI"})
-            ASSERT_TRUE(recgen::writeRecording((card / "DRIVING" / name).string(), o));
+        ASSERT_TRUE(
+            recgen::writeRecording((card / "DRIVING" / "REC_20240512_093012_F.AVI").string(), o));
+        ASSERT_TRUE(recgen::writeRecording(
+            (card / "DRIVING" / "REC_20240512_093014_F.AVI").string(), smallRecording(4000)));
         // Headers that a copy cut short never finished.
         ASSERT_TRUE(
             recgen::writeRecording((card / "DRIVING" / "REC_20240512_093013_F.AVI").string(), o));
@@ -224,6 +225,8 @@ protected:
     QString status() const { return window->statusLine()->message(); }
 };
 
+// Played from the bottom, the damaged one is skipped with a line and play
+// goes on to the top; double-clicked, it is refused with a line.
 TEST_F(PlaybackOverDamaged, SkippedWithALineAndPlayGoesOn)
 {
     window->OnListDoubleClicked(2);
@@ -236,4 +239,18 @@ TEST_F(PlaybackOverDamaged, SkippedWithALineAndPlayGoesOn)
     EXPECT_EQ(status(), "Could not read REC_20240512_093013_F.AVI.");
     EXPECT_EQ(window->m_currentRow, -1);
     EXPECT_EQ(window->player()->GetState(), kStateStopped);
+}
+
+// The recording playing is cut under the player (a card going bad): the
+// status line says so and playback ends as at the recording's end.
+TEST_F(PlaybackOverDamaged, CutWhilePlayingEndsWithALine)
+{
+    window->OnListDoubleClicked(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->player()->GetPosition() >= 500; }, 30000));
+    const std::string path = window->rowPath(0);
+    fs::resize_file(path, fs::file_size(path) / 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->m_currentRow == -1; }, 30000));
+    EXPECT_EQ(status(),
+              "REC_20240512_093014_F.AVI ended early: the rest of the file could not be read.");
+    EXPECT_FALSE(window->positionTimerActive());
 }
