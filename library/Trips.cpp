@@ -223,3 +223,18 @@ int TripIndexOf(const Trip& trip, const std::string& path)
             return static_cast<int>(i);
     return -1;
 }
+
+std::vector<ClipSpan> TripSpans(const Trip& trip, int64_t fromMs, int64_t toMs)
+{
+    std::vector<ClipSpan> spans;
+    int64_t start = 0;
+    for (const TripRecording& r : trip.recordings) {
+        const int64_t end = start + r.durationMs;
+        const int64_t from = std::max(fromMs, start);
+        const int64_t to = std::min(toMs, end);
+        if (from < to)
+            spans.push_back({r.path, from - start, to - start});
+        start = end;
+    }
+    return spans;
+}

@@ -5,6 +5,8 @@
 // duration + 3 s. Start times come from the names, durations from the
 // recordings' indexes (no payload is read).
 
+#include "media/ClipExporter.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +63,9 @@ int64_t TripOffsetMs(const Trip& trip, int index);
 TripPlace TripPlaceAt(const Trip& trip, int64_t tripMs);
 // The index of the recording at path, -1 when it is not in the trip.
 int TripIndexOf(const Trip& trip, const std::string& path);
+// The stretch [fromMs, toMs) of trip time as stretches of its recordings,
+// in play order, for a clip across them; empty when the stretch is.
+std::vector<ClipSpan> TripSpans(const Trip& trip, int64_t fromMs, int64_t toMs);
 
 // The trips of one card folder, or of all four with folder "all". False,
 // with the reason in error, when a folder cannot be listed.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -166,6 +168,33 @@ TEST(TripTime, MapsBothWaysAcrossRecordings)
     Trip silent;
     silent.recordings.push_back(rec("R_20240512_090000_F.AVI", 0));
     EXPECT_EQ(TripPlaceAt(silent, 0).index, -1) << "nothing with a length to play";
+}
+
+// A stretch of trip time for a clip, cut at the boundaries it crosses.
+TEST(TripTime, StretchesBecomeSpansOfTheRecordings)
+{
+    Trip trip;
+    for (const auto& [path, d] : {std::pair{"a", 60000}, {"gone", 0}, {"b", 59000}, {"c", 61000}})
+        trip.recordings.push_back({path, path, true, 0, d, d > 0});
+    using Spans = std::vector<std::tuple<std::string, int64_t, int64_t>>;
+    const struct {
+        int64_t fromMs, toMs;
+        Spans out;
+    } cases[] = {
+        {10000, 40000, {{"a", 10000, 40000}}},
+        {45000, 75000, {{"a", 45000, 60000}, {"b", 0, 15000}}},
+        {50000, 130000, {{"a", 50000, 60000}, {"b", 0, 59000}, {"c", 0, 11000}}},
+        {60000, 61000, {{"b", 0, 1000}}},
+        {170000, 999999, {{"c", 51000, 61000}}},
+        {30000, 30000, {}},
+        {40000, 30000, {}},
+    };
+    for (const auto& c : cases) {
+        Spans out;
+        for (const ClipSpan& s : TripSpans(trip, c.fromMs, c.toMs))
+            out.emplace_back(s.path, s.fromMs, s.toMs);
+        EXPECT_EQ(out, c.out) << c.fromMs << ".." << c.toMs;
+    }
 }
 
 // The trip around one recording, found from its folder alone.
