@@ -3,6 +3,7 @@
 // starts on a key frame, and that a cancel or a bad target leaves nothing.
 
 #include "media/ClipExporter.h"
+#include "tests/support/ffprobe.h"
 #include "tests/support/scratch.h"
 #include "tools/recgen/RecordingWriter.h"
 
@@ -17,56 +18,13 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using ffprobe::firstFrameIsKey;
+using ffprobe::probe;
+using ffprobe::streamsOf;
 using nlohmann::json;
 
 namespace
 {
-
-std::string quoted(const std::string& s)
-{
-    return "'" + s + "'";
-}
-
-// What a command prints on standard output.
-std::string outputOf(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// ffprobe's view of a file: streams with decoded frame counts, the format.
-json probe(const std::string& path)
-{
-    return json::parse(outputOf("ffprobe -v error -count_frames -show_streams -show_format "
-                                "-of json " +
-                                quoted(path)),
-                       nullptr, false);
-}
-
-// The key flag of the first frame of a stream, decoded by ffprobe.
-bool firstFrameIsKey(const std::string& path, int stream)
-{
-    return outputOf("ffprobe -v error -select_streams " + std::to_string(stream) +
-                    " -read_intervals %+#1 -show_entries frame=key_frame -of csv=p=0 " +
-                    quoted(path))
-               .rfind("1", 0) == 0;
-}
-
-std::vector<json> streamsOf(const json& info, const std::string& type)
-{
-    std::vector<json> out;
-    for (const json& s : info["streams"])
-        if (s["codec_type"] == type)
-            out.push_back(s);
-    return out;
-}
 
 class ClipExport : public ::testing::Test
 {
