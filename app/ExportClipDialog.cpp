@@ -111,11 +111,19 @@ QString ExportClipDialog::text(TextId id) const
     return QString::fromStdString(FormatResourceString(m_setup.language, id));
 }
 
+std::vector<ClipSpan> ExportClipDialog::spans() const
+{
+    const int64_t fromMs = static_cast<int64_t>(m_from->value() * 1000.0 + 0.5);
+    const int64_t toMs = static_cast<int64_t>(m_to->value() * 1000.0 + 0.5);
+    if (m_setup.trip.recordings.empty())
+        return {{m_setup.path, fromMs, toMs}};
+    return TripSpans(m_setup.trip, fromMs, toMs);
+}
+
 ClipRequest ExportClipDialog::request(const std::string& outStem) const
 {
     ClipRequest r;
-    r.spans = {{m_setup.path, static_cast<int64_t>(m_from->value() * 1000.0 + 0.5),
-                static_cast<int64_t>(m_to->value() * 1000.0 + 0.5)}};
+    r.spans = spans();
     switch (m_camera->currentData().toInt()) {
     case kFront:
         r.cameras = ClipCameras::Front;
@@ -137,7 +145,13 @@ void ExportClipDialog::startExport()
 {
     if (running())
         return;
-    const std::string name = m_setup.path.substr(m_setup.path.rfind('/') + 1);
+    // Named for the recording the clip starts in.
+    const std::vector<ClipSpan> marked = spans();
+    const std::string& first = marked.empty() ? m_setup.path : marked.front().path;
+    m_firstSpanOffsetMs = m_setup.trip.recordings.empty()
+                              ? 0
+                              : TripOffsetMs(m_setup.trip, TripIndexOf(m_setup.trip, first));
+    const std::string name = first.substr(first.rfind('/') + 1);
     const std::string suggested = name.substr(0, name.rfind('.')) + "_clip";
     const std::string chosen =
         m_setup.chooseFile
@@ -186,7 +200,8 @@ void ExportClipDialog::onDone(ClipResult result)
             files += '\n' + QFile::decodeName(QByteArray::fromStdString(f));
         m_status->setText(QString::fromStdString(FormatResourceString(
             m_setup.language, TextId::ExportDone,
-            secondsText(m_result.startMs).toUtf8().constData(), files.toUtf8().constData())));
+            secondsText(m_firstSpanOffsetMs + m_result.startMs).toUtf8().constData(),
+            files.toUtf8().constData())));
     } else if (m_result.cancelled) {
         m_progress->setValue(0);
         m_status->setText(text(TextId::ExportCancelled));

@@ -1,11 +1,12 @@
 #pragma once
 
-// The export dialog: marks a stretch of the open recording (default 30 s
-// around the current position), picks the cameras and writes the clip with
+// The export dialog: marks a stretch of the open recording or of its trip
+// (default 30 s around the current position), picks the cameras and writes the clip with
 // its GPX on a worker thread, with a progress bar and a Cancel that removes
 // the partial files. Start and end follow the position with I and O, and
 // move a second at a time with the arrow keys in their fields.
 
+#include "library/Trips.h"
 #include "media/ClipExporter.h"
 #include "res/Language.h"
 #include "res/StringTable.h"
@@ -25,6 +26,10 @@ class QPushButton;
 
 struct ExportClipSetup {
     std::string path; // the recording, as the directory gives its name
+    // With recordings, the marks are trip times and a stretch crossing a
+    // boundary takes in the recordings it crosses; position and duration
+    // are then the trip's.
+    Trip trip;
     int64_t positionMs = 0;
     int64_t durationMs = 0;
     bool hasRear = false;
@@ -44,6 +49,8 @@ public:
 
     // The request the controls describe, writing to stem.
     ClipRequest request(const std::string& outStem) const;
+    // The marked stretch as stretches of recordings.
+    std::vector<ClipSpan> spans() const;
     // Asks for the file and starts the worker.
     void startExport();
     bool running() const { return m_worker.joinable(); }
@@ -78,4 +85,6 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_cancelRequested{false};
     ClipResult m_result;
+    // Where the clip's first recording starts in the marks' time.
+    int64_t m_firstSpanOffsetMs = 0;
 };

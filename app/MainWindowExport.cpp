@@ -1,5 +1,5 @@
-// The main window's export commands: a clip of the open recording, and a
-// row's sensor data as GPX or CSV.
+// The main window's export commands: a clip of the open recording (or of
+// its trip), and a row's sensor data as GPX or CSV.
 
 #include "app/ExportClipDialog.h"
 #include "app/SavePath.h"
@@ -24,8 +24,11 @@ void CZivezoRidaraDlg::OnExportClip()
 
     ExportClipSetup setup;
     setup.path = path;
-    setup.positionMs = m_player->GetPosition();
-    setup.durationMs = m_player->GetDuration();
+    // In trip mode the marks are the seek bar's trip times.
+    if (m_tripIndex >= 0)
+        setup.trip = m_trip;
+    setup.positionMs = seekBarOffsetMs() + m_player->GetPosition();
+    setup.durationMs = seekBarDurationMs();
     setup.hasRear = m_player->GetChannelCount() > 1;
     setup.language = m_language;
     setup.chooseFile = hooks.chooseExportFile;

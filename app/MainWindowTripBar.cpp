@@ -35,7 +35,7 @@ void CZivezoRidaraDlg::setUpSeekBar()
     } else {
         m_trip = Trip();
     }
-    const int64_t totalMs = m_tripIndex >= 0 ? m_trip.durationMs : m_player->GetDuration();
+    const int64_t totalMs = seekBarDurationMs();
     slider(IDC_SEEK)->SetRange(0, static_cast<int>(totalMs / 1000), false);
     showEventTicks();
     ShowSeekBarPosition(m_player->GetPosition());
@@ -82,13 +82,18 @@ int64_t CZivezoRidaraDlg::seekBarOffsetMs() const
     return m_tripIndex >= 0 ? TripOffsetMs(m_trip, m_tripIndex) : 0;
 }
 
+int64_t CZivezoRidaraDlg::seekBarDurationMs() const
+{
+    return m_tripIndex >= 0 ? m_trip.durationMs : m_player->GetDuration();
+}
+
 void CZivezoRidaraDlg::ShowSeekBarPosition(int64_t positionMs)
 {
     CBitmapSlider* seek = slider(IDC_SEEK);
     const int64_t barS = (seekBarOffsetMs() + positionMs) / 1000;
     seek->SetPos(static_cast<int>(barS));
     seek->update();
-    const int64_t totalMs = m_tripIndex >= 0 ? m_trip.durationMs : m_player->GetDuration();
+    const int64_t totalMs = seekBarDurationMs();
     UpdateTimeLabels(barS, totalMs / 1000);
 }
 

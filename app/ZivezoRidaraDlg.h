@@ -367,6 +367,8 @@ private:
     void setUpSeekBar();
     // Where the open recording starts on the seek bar, in ms.
     int64_t seekBarOffsetMs() const;
+    // The seek bar's length in ms: the trip's or the recording's.
+    int64_t seekBarDurationMs() const;
     // The row holding path, -1 when the list does not show it.
     int rowOfPath(const std::string& path) const;
     // The speed and GPS time labels for the latest fix.

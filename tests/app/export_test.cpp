@@ -8,6 +8,7 @@
 #include "tests/app/fake_player.h"
 #include "tests/app/test_app.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/ffprobe.h"
 #include "tools/recgen/RecordingWriter.h"
 
 #include <QComboBox>
@@ -170,6 +171,51 @@ TEST_F(WindowOnCard, EKeyExportsTheOpenRecordingAndResumes)
     player.state = kStateStopped;
     QTest::keyClick(window->list(), Qt::Key_E);
     EXPECT_EQ(dialogs, 1);
+}
+
+// With the seek bar over the trip, the marks are trip times: a stretch
+// across the boundary is one clip of both recordings.
+TEST_F(WindowOnCard, TripModeExportsAcrossTheBoundary)
+{
+    const fs::path driving = dir / "card" / "DRIVING";
+    fs::copy_file(driving / "REC_20240512_093012_D.AVI",
+                  driving / "REC_20240512_093018_D.AVI"); // starts as the first ends
+    window->OpenCard(QString::fromStdString(DriveEntryOfRoot((dir / "card").string() + "/")));
+    ASSERT_EQ(window->rowCount(), 2);
+    player.durationMs = 6000;
+    player.channels = 2;
+    window->OnListDoubleClicked(1); // the older one, listed below
+    window->OnKeyDown('T');
+    ASSERT_EQ(window->seekBarTrip().recordings.size(), 2u);
+    player.state = kStatePlaying;
+    player.positionMs = 5000;
+
+    ClipResult result;
+    window->hooks.chooseExportFile = [&](QWidget*, const std::string& suggested) {
+        EXPECT_EQ(suggested, "REC_20240512_093012_D_clip");
+        return (dir / "out" / "trip.mkv").string();
+    };
+    window->hooks.runExportDialog = [&](ExportClipDialog& dialog) {
+        EXPECT_DOUBLE_EQ(dialog.toField()->value(), 12.0) << "the trip's end";
+        dialog.fromField()->setValue(4.0);
+        dialog.toField()->setValue(8.5);
+        dialog.cameraChoice()->setCurrentIndex(3); // both cameras, one MKV
+        QSignalSpy done(&dialog, &ExportClipDialog::finished);
+        dialog.startExport();
+        ASSERT_TRUE(done.wait(20000));
+        result = dialog.result();
+    };
+    window->OnKeyDown('E');
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.frames[0], 45);
+    EXPECT_EQ(result.frames[1], 45);
+    const ffprobe::json info = ffprobe::probe((dir / "out" / "trip.mkv").string());
+    const std::vector<ffprobe::json> video = ffprobe::streamsOf(info, "video");
+    ASSERT_EQ(video.size(), 2u);
+    for (const ffprobe::json& v : video)
+        EXPECT_EQ(std::stoi(v["nb_read_frames"].get<std::string>()), 45);
+    EXPECT_NEAR(std::stod(info["format"]["duration"].get<std::string>()), 4.5, 0.11);
+    EXPECT_TRUE(fs::exists(dir / "out" / "trip.gpx"));
 }
 
 TEST_F(WindowOnCard, RowFilesEqualTheCommandLines)
