@@ -108,14 +108,15 @@ void CZivezoRidaraDlg::FollowRecording(const std::string& path)
 {
     m_openPath = path;
     // One pass over the text chunks (about 10 ms for a minute), no decoding,
-    // feeds both the event marks and the route; an unreadable file leaves
-    // both empty and says nothing.
+    // feeds the event marks, the route and what a frame step shows; an
+    // unreadable file leaves them empty and says nothing.
     RecordingSensors sensors;
     std::string sensorError;
     if (!ReadRecordingSensors(path, sensors, sensorError))
         sensors = RecordingSensors();
     loadEventMarks(sensors);
     m_recordingRoute = RouteOf(sensors.fixes);
+    m_recordingSensors = std::move(sensors);
     setUpSeekBar();
 }
 
@@ -293,8 +294,10 @@ void CZivezoRidaraDlg::StepOneFrame(int frames)
         return;
     if (!isPlayButtonShown())
         OnPause();
-    if (m_player->StepFrame(frames))
+    if (m_player->StepFrame(frames)) {
         UpdatePosition();
+        showSensorsAt(m_player->GetPosition());
+    }
 }
 
 void CZivezoRidaraDlg::SetPlaySpeed(double speed)
@@ -377,12 +380,7 @@ void CZivezoRidaraDlg::UpdatePosition()
         const int64_t d = m_player->GetDuration() / 1000;
         ShowSeekBarPosition(m_player->GetPosition());
         if (p >= 0 && p < d - 1) {
-            CGPSData fix;
-            if (m_textData.lastFix(fix)) {
-                if (m_mapView)
-                    m_mapView->MoveMarker(fix);
-                showFix(fix);
-            }
+            showLatestFix();
             RefreshGraph(p);
         } else {
             clearGraphSeries();
@@ -456,6 +454,26 @@ void CZivezoRidaraDlg::RefreshGraph(int64_t positionS)
     }
     m_graph->SetMarks(std::move(marks));
     m_graphSecond = static_cast<int>(positionS);
+}
+
+void CZivezoRidaraDlg::showLatestFix()
+{
+    CGPSData fix;
+    if (!m_textData.lastFix(fix))
+        return;
+    if (m_mapView)
+        m_mapView->MoveMarker(fix);
+    showFix(fix);
+}
+
+void CZivezoRidaraDlg::showSensorsAt(int positionMs)
+{
+    // Lines read while playing run ahead of the picture, and a step back
+    // goes before them: the data is taken again up to the frame shown.
+    m_textData.replayUpTo(m_recordingSensors, positionMs);
+    showLatestFix();
+    m_graphSecond = -1;
+    RefreshGraph(positionMs / 1000);
 }
 
 void CZivezoRidaraDlg::showFix(const CGPSData& fix)

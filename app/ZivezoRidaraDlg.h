@@ -12,6 +12,7 @@
 #include "sensors/EventMarks.h"
 #include "sensors/MapEngine.h"
 #include "sensors/MapRoute.h"
+#include "sensors/RecordingSensors.h"
 #include "sensors/SensorRecords.h"
 
 #include <QHash>
@@ -354,6 +355,9 @@ private:
     // The open recording's route; the trip's route and event marks, in trip
     // time, read once when the trip is found.
     std::vector<RoutePoint> m_recordingRoute;
+    // Every sensor line of the open recording, for showing the moment a
+    // frame step lands on.
+    RecordingSensors m_recordingSensors;
     std::vector<RoutePoint> m_tripRoute;
     std::vector<EventMark> m_tripMarks;
     void readTripSensors();
@@ -373,6 +377,11 @@ private:
     int rowOfPath(const std::string& path) const;
     // The speed and GPS time labels for the latest fix.
     void showFix(const CGPSData& fix);
+    // The latest fix on the labels and the map marker.
+    void showLatestFix();
+    // The labels, marker and G graph at positionMs of the open recording,
+    // whatever was read while playing.
+    void showSensorsAt(int positionMs);
     void startCardWatcher(const CardWatcher::Roots& tables);
     // Tells the watcher which card the list shows (none when m_strDrive is empty).
     void watchCurrentCard();

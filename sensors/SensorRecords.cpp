@@ -1,5 +1,7 @@
 #include "sensors/SensorRecords.h"
 
+#include "sensors/RecordingSensors.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -190,9 +192,27 @@ void CTextData::OnSensorLine(const char* line, int length, int positionMs)
     if (kind == SensorLineKind::Sample) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(line);
         std::lock_guard lock(m_mutex);
-        if (static_cast<int64_t>(m_gsensorArray.size()) < positionMs / 1000)
-            m_gsensorArray.emplace_back(bytes[1], bytes[2], bytes[3], 0);
+        addSampleLocked(CGSensorData(bytes[1], bytes[2], bytes[3]), positionMs);
     }
+}
+
+void CTextData::addSampleLocked(const CGSensorData& sample, int64_t positionMs)
+{
+    if (static_cast<int64_t>(m_gsensorArray.size()) < positionMs / 1000)
+        m_gsensorArray.push_back(sample);
+}
+
+void CTextData::replayUpTo(const RecordingSensors& sensors, int64_t positionMs)
+{
+    std::lock_guard lock(m_mutex);
+    m_gsensorArray.clear();
+    m_gpsArray.clear();
+    for (const TimedFix& timed : sensors.fixes)
+        if (timed.positionMs <= positionMs)
+            m_gpsArray.push_back(timed.fix);
+    for (const TimedSample& timed : sensors.samples)
+        if (timed.positionMs <= positionMs)
+            addSampleLocked(timed.sample, timed.positionMs);
 }
 
 void CTextData::OnTextLine(void* context, const char* text, int size, int positionMs)

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+struct RecordingSensors;
+
 // One GPS fix from an RMC sentence. Latitude and longitude are kept as the
 // sentence writes them (ddmm.mmmm, signed by hemisphere); the getters give
 // signed decimal degrees.
@@ -85,8 +87,14 @@ public:
     size_t gpsCount() const;
     // The most recent fix; false when there is none.
     bool lastFix(CGPSData& fix) const;
+    // Holds what playing up to positionMs gives, taken from the whole
+    // recording's lines: where a frame step lands, before or after what was
+    // read while playing.
+    void replayUpTo(const RecordingSensors& sensors, int64_t positionMs);
 
 private:
+    void addSampleLocked(const CGSensorData& sample, int64_t positionMs);
+
     mutable std::mutex m_mutex;
     std::vector<CGSensorData> m_gsensorArray;
     std::vector<CGPSData> m_gpsArray;

@@ -69,6 +69,10 @@ public:
     }
     void Stop() override { note("Stop"); }
     bool Capture(int, const std::string&) override { return false; }
+    bool StepFrame(int frames) override
+    {
+        return note("StepFrame " + std::to_string(frames)), true;
+    }
     void SetSpeed(double speed) override { playSpeed = speed; }
     double speed() const override { return playSpeed; }
     double playSpeed = 1.0;

@@ -943,6 +943,52 @@ TEST_F(Window, SpeedUnitAndGpsClockFollowTheViewerSettings)
     tzset();
 }
 
+// A frame step, forward or back, shows the speed and the G graph of the
+// frame it lands on, as playing up to that frame would, whatever was read
+// ahead while playing.
+TEST_F(Window, FrameStepsShowTheSensorsOfTheFrameShown)
+{
+    writeFile("config.cfg", "[config]\nspeed_unit=kmh\n");
+    open();
+    recgen::RecordingOptions o;
+    o.durationMs = 4000;
+    o.frontWidth = 160;
+    o.frontHeight = 96;
+    recgen::RecordingSummary summary;
+    const std::string path = (m_dir / "REC_20240512_093012_D.AVI").string();
+    ASSERT_TRUE(recgen::writeRecording(path, o, &summary));
+    auto* item = new QTreeWidgetItem(window->list());
+    item->setData(5, Qt::UserRole, QByteArray::fromStdString(path));
+    player->durationMs = o.durationMs;
+    window->OnListDoubleClicked(0);
+    player->state = kStatePlaying;
+    auto positionOf = [&](const recgen::TextLine& line) {
+        return line.frontFramesBefore * 1000 / o.fps;
+    };
+    for (const recgen::TextLine& line : summary.textLines) // read to the end
+        window->OnSensorLine(line.text.data(), static_cast<int>(line.text.size()), 3900);
+
+    const struct {
+        int key; // . or ,
+        int landsOnMs;
+    } steps[] = {{188, 2100}, {188, 1500}, {190, 1033}, {188, 1000}, {190, 3999}};
+    for (const auto& step : steps) {
+        player->positionMs = step.landsOnMs;
+        window->OnKeyDown(step.key);
+        CTextData played;
+        for (const recgen::TextLine& line : summary.textLines)
+            if (positionOf(line) <= step.landsOnMs)
+                played.OnSensorLine(line.text.data(), static_cast<int>(line.text.size()),
+                                    positionOf(line));
+        EXPECT_EQ(window->textData().gpsCount(), played.gpsCount()) << step.landsOnMs;
+        EXPECT_EQ(window->textData().gsensorCount(), played.gsensorCount()) << step.landsOnMs;
+        ASSERT_GT(played.gpsCount(), 0u);
+        const double knots = summary.gpsFixes[played.gpsCount() - 1].speedKnots;
+        EXPECT_EQ(label(IDC_SPEED), QString::asprintf("%dKm/h", static_cast<int>(knots * 1.852)))
+            << step.landsOnMs;
+    }
+}
+
 // [ and ] halve and double the playback speed, Backspace goes back to 1x;
 // the speed shows beside the time only when it is not 1x.
 TEST_F(Window, SpeedKeysChangeThePlaybackSpeedAndItsLabel)
