@@ -252,6 +252,9 @@ void CZivezoRidaraDlg::OnStop()
     static_cast<QLabel*>(control(IDC_TIME_TOTAL))->setText("00:00:00");
 
     m_currentRow = -1;
+    // Nothing open: a trip toggle now has no recording to lay out.
+    m_openPath.clear();
+    m_tripIndex = -1;
     showPlayButton(true);
     m_player->Close();
 
