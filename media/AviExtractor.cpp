@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -312,6 +313,24 @@ template <typename Room> int64_t CAVIExtractor::parseChunk(char id[5], int& size
         return -1;
     size = static_cast<int>(payload);
     return at;
+}
+
+void CAVIExtractor::swap(CAVIExtractor& other) noexcept
+{
+    std::swap(m_file, other.m_file);
+    std::swap(m_fileSize, other.m_fileSize);
+    std::swap(m_riffSize, other.m_riffSize);
+    std::swap(m_frameRate, other.m_frameRate);
+    std::swap(m_videoStreamCount, other.m_videoStreamCount);
+    std::swap(m_hasAudio, other.m_hasAudio);
+    std::swap(m_audioFormat, other.m_audioFormat);
+    std::swap(m_dataStart, other.m_dataStart);
+    std::swap(m_dataEnd, other.m_dataEnd);
+    std::swap(m_dataSizeKnown, other.m_dataSizeKnown);
+    std::swap(m_lastChunkSkipped, other.m_lastChunkSkipped);
+    std::swap(m_mainHeader, other.m_mainHeader);
+    std::swap(m_streamHeader, other.m_streamHeader);
+    std::swap(m_videoFormat, other.m_videoFormat);
 }
 
 int CAVIExtractor::SeekTo(int64_t offset)

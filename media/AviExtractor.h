@@ -120,6 +120,10 @@ public:
     // when it cannot be read or the chunk runs past end.
     bool readChunkHeader(int64_t pos, int64_t end, uint8_t* id, uint32_t& size, int64_t& chunkEnd);
 
+    // Trades open files and everything read about them with other, so that
+    // a reader opened elsewhere can take over without reading again.
+    void swap(CAVIExtractor& other) noexcept;
+
     bool isOpen() const { return m_file != nullptr; }
     int videoStreamCount() const { return m_videoStreamCount; }
     bool hasAudio() const { return m_hasAudio; }

@@ -69,6 +69,7 @@ bool CESVMediaPlayer::Init(FrameTarget* front, FrameTarget* rear)
     m_mediaSync.setFrameBytes(m_channels * m_bitsPerSample / 8);
     m_mediaSync.Start();
     m_thread.BeginThread(&CESVMediaPlayer::threadBody, this, 0, 0);
+    m_next.start();
     m_initialized = true;
     return true;
 }
@@ -81,6 +82,7 @@ void CESVMediaPlayer::Uninit()
     m_running = false;
     m_idleWake.notify_all();
     m_thread.StopThread();
+    m_next.stop();
     // Closing the output first releases a hand-off that waits for a buffer.
     m_audio->Close();
     m_mediaSync.Stop();
@@ -114,6 +116,7 @@ bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
     {
         std::lock_guard<CSync> lock(m_lock);
         ++m_generation;
+        leaveNext();
         m_relativeSeek = 0;
         m_absoluteSeek = -1;
         m_durationMs = 0;
@@ -129,19 +132,14 @@ bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
             m_frameRate[0] = 0;
             m_frameRate[1] = 0;
             m_fileHasAudio = false;
+            m_next.setPlaying({}, {});
         } else {
             openSoundFor(m_aviExtractor);
             m_frameRate[0] = m_aviExtractor.GetFrameRate(0);
             m_frameRate[1] = m_aviExtractor.GetFrameRate(1);
-            if (info) {
-                const int rate = info->m_frameRate[0];
-                if (rate != 0)
-                    m_durationMs = static_cast<int>(static_cast<double>(info->m_frameCount[0]) /
-                                                    rate * 1000.0);
-                m_frameOffsets = info->m_frameOffsets;
-                m_soundBytesBefore = info->m_soundBytesBefore;
-                m_rearFramesBefore = info->m_rearFramesBefore;
-            }
+            if (info)
+                setDurationFrom(*info);
+            m_next.setPlaying(path, StreamLayout::of(m_aviExtractor));
         }
         ResetSync();
         m_frontIndex = 0;
@@ -151,6 +149,17 @@ bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
     }
     setRunning(true);
     return true;
+}
+
+void CESVMediaPlayer::setDurationFrom(const MediaInfo& info)
+{
+    // The index's length and its tables for seeks.
+    const int rate = info.m_frameRate[0];
+    m_durationMs =
+        rate != 0 ? static_cast<int>(static_cast<double>(info.m_frameCount[0]) / rate * 1000.0) : 0;
+    m_frameOffsets = info.m_frameOffsets;
+    m_soundBytesBefore = info.m_soundBytesBefore;
+    m_rearFramesBefore = info.m_rearFramesBefore;
 }
 
 void CESVMediaPlayer::openSoundFor(const CAVIExtractor& reader)
@@ -182,6 +191,8 @@ void CESVMediaPlayer::Close()
     std::lock_guard<CSync> lock(m_lock);
     ++m_generation;
     m_state = kStateStopped;
+    leaveNext();
+    m_next.setPlaying({}, {});
     m_aviExtractor.Close();
     ResetSync();
     // A stopped player makes no more sound.
@@ -260,6 +271,18 @@ void CESVMediaPlayer::SetTextCallback(void* context, TextLineCallback callback)
     std::lock_guard<CSync> lock(m_lock);
     m_textContext = context;
     m_textCallback = callback;
+}
+
+void CESVMediaPlayer::setSwitchCallback(void* context, SwitchCallback callback)
+{
+    std::lock_guard<CSync> lock(m_lock);
+    m_switchContext = context;
+    m_switchCallback = callback;
+}
+
+bool CESVMediaPlayer::queueNext(const std::string& path)
+{
+    return m_next.request(path, m_generation.load());
 }
 
 void CESVMediaPlayer::Pause()
@@ -382,7 +405,7 @@ bool CESVMediaPlayer::Step()
         const int64_t before = m_aviExtractor.isOpen() ? m_aviExtractor.Tell() : 0;
         const int64_t offset = m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes);
         if (offset < 0) {
-            if (!endOfData(before))
+            if (!endOfData(before) || goOnIntoNext())
                 continue;
             // The data has run out: what is left in the reserve is shown.
             return takeDueFrame();
@@ -394,7 +417,9 @@ bool CESVMediaPlayer::Step()
         const ChunkClass chunk = classifyChunk(id);
         if (chunk.kind == ChunkKind::Video) {
             queueVideo(payload, size, chunk.rear);
-            if (m_waitKeyFrame || m_buffering)
+            // Nothing queued (a recording gone on into waits for its key
+            // frame) is not the end: reading goes on.
+            if (m_waitKeyFrame || m_buffering || m_packets.isEmpty())
                 continue;
             return takeDueFrame();
         }
@@ -402,6 +427,12 @@ bool CESVMediaPlayer::Step()
             queueSound(payload, size);
         } else if (chunk.kind == ChunkKind::Text) {
             m_readBuffer[static_cast<size_t>(size)] = 0;
+            if (m_readingNext) {
+                // Its lines go out with its first picture, as its own.
+                m_nextLines.emplace_back(reinterpret_cast<const char*>(payload),
+                                         static_cast<size_t>(size));
+                return true;
+            }
             if (m_textCallback)
                 m_textCallback(m_textContext, reinterpret_cast<const char*>(payload), size,
                                GetPosition());
@@ -430,7 +461,14 @@ void CESVMediaPlayer::queueVideo(const uint8_t* data, int size, bool rear)
         m_waitKeyFrame = false;
     }
     const int channel = rear ? 1 : 0;
-    m_packets.append(data, size, channel, frameTimeMs(frame, m_frameRate[channel].load()));
+    if (m_nextWaitsKey[channel]) {
+        // Each camera of a recording gone on into starts at its key frame.
+        if (!IsKeyFrame(data, size))
+            return;
+        m_nextWaitsKey[channel] = false;
+    }
+    m_packets.append(data, size, channel,
+                     m_baseMs + frameTimeMs(frame, m_frameRate[channel].load()));
     if (rear)
         return;
     ++m_queuedFrontCount;
@@ -481,9 +519,20 @@ bool CESVMediaPlayer::takeDueFrame()
     int size = 0;
     int channel = 0;
     int64_t ptsMs = 0;
+    // The first packet after the shown recording's last is the next one's.
+    bool startsNext = false;
+    if (m_packetsBeforeNext > 0) {
+        --m_packetsBeforeNext;
+    } else if (m_packetsBeforeNext == 0) {
+        startsNext = true;
+        m_packetsBeforeNext = -1;
+    }
     if (!m_packets.takeOldest(m_decodeBuffer.data(), static_cast<int>(m_decodeBuffer.size()), size,
-                              channel, &ptsMs))
+                              channel, &ptsMs)) {
+        if (startsNext)
+            m_packetsBeforeNext = 0;
         return true;
+    }
     // The first picture of a stretch is shown however the sound starts.
     bool mayDrop = m_dropLateFrames.load();
     if (channel == 0) {
@@ -498,6 +547,7 @@ bool CESVMediaPlayer::takeDueFrame()
     due.lateMs = kLatePeriods * periodMs(m_frameRate[channel].load());
     due.generation = m_generation.load();
     due.mayDrop = mayDrop;
+    due.startsNext = startsNext;
     // A picture already late is decoded for the frames that refer to it,
     // but not converted for the pane.
     int64_t nowMs = 0;
@@ -544,6 +594,8 @@ void CESVMediaPlayer::showDueFrame()
     due.valid = false;
     if (due.generation != m_generation.load())
         return;
+    if (due.startsNext)
+        showNextRecording();
     // The position counts the front pictures played, shown or not.
     if (due.channel == 0)
         ++m_currentFrame;
@@ -604,6 +656,7 @@ void CESVMediaPlayer::SeekFrame(int target)
     const int last = static_cast<int>(m_frameOffsets->size()) - 1;
     const int index = std::clamp(target, 0, last);
     ++m_generation;
+    leaveNext();
     m_currentFrame = index;
     ResetSync();
     m_decoders[0].flush();
@@ -660,6 +713,8 @@ void CESVMediaPlayer::ResetSync()
     m_soundSkipBytes = 0;
     m_firstOfStretch = true;
     m_steppedReady = false;
+    m_nextWaitsKey[0] = false;
+    m_nextWaitsKey[1] = false;
 }
 
 bool CESVMediaPlayer::StepFrame(int frames)
@@ -676,6 +731,7 @@ bool CESVMediaPlayer::StepFrame(int frames)
         return false;
     // A picture decoded before the pause is never shown after the step.
     ++m_generation;
+    leaveNext();
     // One forward from a step goes on reading; anything else starts again
     // at the key frame at or before the target.
     const bool fromKeyFrame = !(m_steppedReady && target == shown + 1);
@@ -812,4 +868,99 @@ void CESVMediaPlayer::startSoundAt(int64_t ms)
     const uint8_t silence = m_bitsPerSample == 8 ? 0x80 : 0;
     const std::vector<uint8_t> kept = m_recentSound.from(from, silence);
     m_mediaSync.PushPcm(kept.data(), static_cast<int>(kept.size()));
+}
+
+bool CESVMediaPlayer::goOnIntoNext()
+{
+    // One at a time: the next one's first picture shows before another.
+    if (m_readingNext)
+        return false;
+    MediaInfo info;
+    std::string path;
+    if (!m_next.take(m_generation.load(), m_shownReader, info, path))
+        return false;
+    m_aviExtractor.swap(m_shownReader);
+    m_nextInfo = std::move(info);
+    m_nextPath = std::move(path);
+    m_readingNext = true;
+    m_packetsBeforeNext = m_packets.count();
+    m_nextLines.clear();
+    startNextTimeLine();
+    m_frontIndex = 0;
+    m_rearIndex = 0;
+    m_nextWaitsKey[0] = true;
+    m_nextWaitsKey[1] = true;
+    return true;
+}
+
+void CESVMediaPlayer::startNextTimeLine()
+{
+    // The next recording starts where the later of this one's streams
+    // ends. Sound that ends first is made up with silence, so the device
+    // never runs dry and the clock stays on the sound; the sound's stream
+    // offsets simply go on.
+    const int rate = frontRateForDivision();
+    const int64_t videoEndMs = m_baseMs + frameTimeMs(m_frontIndex, rate);
+    m_baseFrames += m_frontIndex;
+    if (!m_fileHasAudio || m_soundBytesPerSecond <= 0) {
+        m_baseMs = std::max(frameTimeMs(m_baseFrames, rate), videoEndMs);
+        return;
+    }
+    int64_t end = std::max(m_soundStreamBytes, (videoEndMs * m_soundBytesPerSecond + 999) / 1000);
+    end += (m_soundFrameBytes - end % m_soundFrameBytes) % m_soundFrameBytes;
+    queueSilence(end - m_soundStreamBytes);
+    m_baseMs = end * 1000 / m_soundBytesPerSecond;
+}
+
+void CESVMediaPlayer::queueSilence(int64_t bytes)
+{
+    static constexpr int kBlockBytes = 4096;
+    uint8_t block[kBlockBytes];
+    // 8-bit sound is unsigned: its silence is the middle value.
+    std::memset(block, m_bitsPerSample == 8 ? 0x80 : 0, sizeof block);
+    while (bytes > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(bytes, kBlockBytes));
+        queueSound(block, n);
+        bytes -= n;
+    }
+}
+
+void CESVMediaPlayer::showNextRecording()
+{
+    // From the next recording's first picture on, positions, the duration,
+    // seeks and sensor lines are its own.
+    m_readingNext = false;
+    m_shownReader.Close();
+    m_currentFrame = 0;
+    setDurationFrom(m_nextInfo);
+    m_nextInfo = MediaInfo{};
+    m_next.setPlaying(m_nextPath, StreamLayout::of(m_aviExtractor));
+    ++m_switchCount;
+    if (m_switchCallback)
+        m_switchCallback(m_switchContext);
+    for (const std::string& line : m_nextLines) {
+        if (m_textCallback)
+            m_textCallback(m_textContext, line.c_str(), static_cast<int>(line.size()),
+                           GetPosition());
+    }
+    m_nextLines.clear();
+}
+
+void CESVMediaPlayer::leaveNext()
+{
+    // A seek, step, open or close: reading goes back to the shown recording
+    // and nothing queued survives.
+    if (m_readingNext) {
+        m_aviExtractor.swap(m_shownReader);
+        m_readingNext = false;
+    }
+    m_shownReader.Close();
+    // Reading starts again inside one recording, on its own time line.
+    m_baseMs = 0;
+    m_baseFrames = 0;
+    m_packetsBeforeNext = -1;
+    m_nextLines.clear();
+    m_nextWaitsKey[0] = false;
+    m_nextWaitsKey[1] = false;
+    m_next.drop();
 }

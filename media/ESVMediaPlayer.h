@@ -5,6 +5,7 @@
 #include "media/H264Decoder.h"
 #include "media/MediaPlayer.h"
 #include "media/MediaSync.h"
+#include "media/NextRecording.h"
 #include "media/PacketQueue.h"
 #include "media/PlaybackClock.h"
 #include "media/RecentSound.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class FrameTarget;
@@ -75,6 +77,9 @@ public:
     bool StepFrame(int frames) override;
     void SetSpeed(double speed) override;
     double speed() const override { return m_speed.load(); }
+    bool queueNext(const std::string& path) override;
+    int switchCount() override { return m_switchCount.load(); }
+    void setSwitchCallback(void* context, SwitchCallback callback) override;
 
     // The sound output the player feeds.
     VAudio* audioOutput() const { return m_audio; }
@@ -99,7 +104,8 @@ private:
         int lateMs = 66;             // later than this it is not shown
         FrameImage* image = nullptr; // null: nothing to hand over (hidden, late)
         int generation = 0;
-        bool mayDrop = true; // false: shown even when late
+        bool mayDrop = true;     // false: shown even when late
+        bool startsNext = false; // the first picture of the queued recording
     };
 
     static bool threadBody(void* self);
@@ -130,6 +136,12 @@ private:
     void openSoundFor(const CAVIExtractor& reader);
     bool endOfData(int64_t positionBefore) const;
     int frontRateForDivision() const;
+    bool goOnIntoNext();
+    void startNextTimeLine();
+    void queueSilence(int64_t bytes);
+    void showNextRecording();
+    void leaveNext();
+    void setDurationFrom(const MediaInfo& info);
 
     CSingleThread m_thread;
     CAVIExtractor m_aviExtractor;
@@ -196,6 +208,31 @@ private:
     int m_channels = 1;
     TextLineCallback m_textCallback = nullptr;
     void* m_textContext = nullptr;
+
+    // Going on into the queued recording. Reading moves into it when the
+    // shown one's data ends; the shown one's reader waits in m_shownReader
+    // (for a seek back into it) until the next one's first picture shows.
+    NextRecording m_next{kMaxChunkBytes};
+    bool m_readingNext = false;
+    CAVIExtractor m_shownReader;
+    MediaInfo m_nextInfo;
+    std::string m_nextPath;
+    // Packets of the shown recording still queued ahead of the next one's
+    // first; -1 when none is coming.
+    int m_packetsBeforeNext = -1;
+    // The next one's sensor lines read before its first picture shows.
+    std::vector<std::string> m_nextLines;
+    // Each camera of the next recording starts at its first key frame.
+    bool m_nextWaitsKey[2] = {false, false};
+    // Where the recording being read starts on the time line of the stretch
+    // (since the last open, seek or step): ms, and the front frames of the
+    // recordings before it, so rounding never adds up. The sound's stream
+    // offsets run on through the stretch.
+    int64_t m_baseMs = 0;
+    int64_t m_baseFrames = 0;
+    std::atomic<int> m_switchCount{0};
+    SwitchCallback m_switchCallback = nullptr;
+    void* m_switchContext = nullptr;
 
     // Colour settings wait here until the worker can hand them to the
     // decoders, which it alone uses while playing.

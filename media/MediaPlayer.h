@@ -13,6 +13,11 @@ struct MediaInfo;
 // call Open or Capture.
 using TextLineCallback = void (*)(void* context, const char* text, int size, int positionMs);
 
+// Runs on the player's worker when playing has gone on into a queued
+// recording, before any of its sensor lines; like the text callback it must
+// return quickly.
+using SwitchCallback = void (*)(void* context);
+
 // Player states as GetState reports them.
 enum PlayerState { kStatePlaying = 0, kStatePaused = 1, kStateStopped = 2 };
 
@@ -68,4 +73,15 @@ public:
     static constexpr double kMaxSpeed = 4.0;
     virtual void SetSpeed(double /*speed*/) {}
     virtual double speed() const { return 1.0; }
+    // Queues path to follow the open recording without a break: it is read
+    // ahead while the open one plays, and when the open one's data ends the
+    // pictures, the sound and the sensor lines go straight on into it, with
+    // positions and the duration then its own. True while it is queued;
+    // false when the player cannot, or path cannot be read or its streams
+    // differ from the open one's. A seek, step, open or close drops it;
+    // asking again queues it again.
+    virtual bool queueNext(const std::string& /*path*/) { return false; }
+    // Times playing has gone on into a queued recording since Init.
+    virtual int switchCount() { return 0; }
+    virtual void setSwitchCallback(void* /*context*/, SwitchCallback /*callback*/) {}
 };

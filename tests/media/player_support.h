@@ -107,6 +107,16 @@ inline bool waitFor(const std::function<bool()>& done, int deadlineMs = 20000)
     return true;
 }
 
+inline bool waitStopped(CESVMediaPlayer& player)
+{
+    return waitFor([&] { return player.GetState() == kStateStopped; });
+}
+
+inline bool waitFrame(const CESVMediaPlayer& player, int frame)
+{
+    return waitFor([&] { return player.currentFrame() >= frame; });
+}
+
 // First front key frame at or after frame.
 inline int keyFrameAtOrAfter(const recgen::RecordingSummary& summary, int frame)
 {
@@ -116,6 +126,50 @@ inline int keyFrameAtOrAfter(const recgen::RecordingSummary& summary, int frame)
     }
     return summary.frameCount[0];
 }
+
+// Watches GetState on its own thread and keeps every change, in order.
+class StateWatcher
+{
+public:
+    explicit StateWatcher(CESVMediaPlayer& player) : m_player(player)
+    {
+        m_states.push_back(player.GetState());
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const int state = m_player.GetState();
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (state != m_states.back())
+                        m_states.push_back(state);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~StateWatcher() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        // The state the caller has just seen, even if the last poll missed it.
+        const int state = m_player.GetState();
+        if (state != m_states.back())
+            m_states.push_back(state);
+    }
+    std::vector<int> states()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_states;
+    }
+
+private:
+    CESVMediaPlayer& m_player;
+    std::mutex m_mutex;
+    std::vector<int> m_states;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // Opens path on player the way the main window does.
 inline void openAndPlay(CESVMediaPlayer& player, const std::string& path)

@@ -14,50 +14,6 @@ using namespace playertest;
 namespace
 {
 
-// Watches GetState on its own thread and keeps every change, in order.
-class StateWatcher
-{
-public:
-    explicit StateWatcher(CESVMediaPlayer& player) : m_player(player)
-    {
-        m_states.push_back(player.GetState());
-        m_thread = std::thread([this] {
-            while (!m_stop.load()) {
-                const int state = m_player.GetState();
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    if (state != m_states.back())
-                        m_states.push_back(state);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    ~StateWatcher() { stop(); }
-    void stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        // The state the caller has just seen, even if the last poll missed it.
-        const int state = m_player.GetState();
-        if (state != m_states.back())
-            m_states.push_back(state);
-    }
-    std::vector<int> states()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_states;
-    }
-
-private:
-    CESVMediaPlayer& m_player;
-    std::mutex m_mutex;
-    std::vector<int> m_states;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 class PlayerTest : public ::testing::Test
 {
 protected:
@@ -71,14 +27,8 @@ protected:
     }
     void TearDown() override { player.Uninit(); }
 
-    bool waitStopped()
-    {
-        return waitFor([&] { return player.GetState() == kStateStopped; });
-    }
-    bool waitFrame(int frame)
-    {
-        return waitFor([&] { return player.currentFrame() >= frame; });
-    }
+    bool waitStopped() { return playertest::waitStopped(player); }
+    bool waitFrame(int frame) { return playertest::waitFrame(player, frame); }
 
     CESVMediaPlayer player;
     RecordingTarget front{160, 90, &player};

@@ -35,3 +35,7 @@ trailview_add_gtest(test_recent_sound
   SOURCES recent_sound_test.cpp
   LIBS trailview_media
   LABELS media)
+trailview_add_gtest(test_player_next
+  SOURCES player_next_test.cpp
+  LIBS trailview_media trailview_recgen
+  LABELS media threads)
