@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 namespace
 {
@@ -55,13 +56,16 @@ bool playsBefore(const TripRecording& a, const TripRecording& b)
     return a.name < b.name;
 }
 
-bool joins(const TripRecording& previous, const TripRecording& next)
+} // namespace
+
+bool ContinuesTrip(const TripRecording& previous, const TripRecording& next)
 {
+    namespace fs = std::filesystem;
     return previous.timed && next.timed &&
+           fs::path(previous.path).parent_path() == fs::path(next.path).parent_path() &&
            (next.startSeconds - previous.startSeconds) * 1000 <=
                previous.durationMs + kTripJoinSlackMs;
 }
-} // namespace
 
 bool RecordingStartFromName(std::string_view name, int64_t& startSeconds)
 {
@@ -108,7 +112,7 @@ std::vector<Trip> GroupTrips(const std::string& folder, std::vector<TripRecordin
     std::stable_sort(recordings.begin(), recordings.end(), playsBefore);
     std::vector<Trip> trips;
     for (TripRecording& r : recordings) {
-        if (trips.empty() || !joins(trips.back().recordings.back(), r))
+        if (trips.empty() || !ContinuesTrip(trips.back().recordings.back(), r))
             trips.push_back(Trip{folder, {}, 0});
         trips.back().durationMs += r.durationMs;
         trips.back().recordings.push_back(std::move(r));
@@ -174,12 +178,12 @@ bool TripOf(const std::string& path, Trip& trip, std::string& error)
     auto first = here;
     while (first != all.begin()) {
         measure(*(first - 1));
-        if (!joins(*(first - 1), *first))
+        if (!ContinuesTrip(*(first - 1), *first))
             break;
         --first;
     }
     auto last = here + 1;
-    for (; last != all.end() && joins(*(last - 1), *last); ++last)
+    for (; last != all.end() && ContinuesTrip(*(last - 1), *last); ++last)
         measure(*last);
 
     const size_t cut = folderPath.rfind('/');

@@ -37,6 +37,11 @@ bool RecordingStartFromName(std::string_view name, int64_t& startSeconds);
 // False when it cannot be read as a recording.
 bool RecordingDurationMs(const std::string& path, int64_t& durationMs);
 
+// The trip rule for one step: next continues previous when both are in one
+// folder, both names give a start, and next starts within previous's
+// duration + kTripJoinSlackMs.
+bool ContinuesTrip(const TripRecording& previous, const TripRecording& next);
+
 // Groups the recordings of one folder (any order) into trips in time order.
 // A name without a start time makes a trip of its own, after the timed ones.
 std::vector<Trip> GroupTrips(const std::string& folder, std::vector<TripRecording> recordings);

@@ -106,6 +106,16 @@ TEST(TripGrouping, EachStartsWithinItsPredecessorsDurationPlusThreeSeconds)
     EXPECT_EQ(joined[0].durationMs, 120000);
 }
 
+// The one-step rule the player's continuous play asks: the same folder too.
+TEST(TripGrouping, OneStepNeedsTheSameFolder)
+{
+    const TripRecording first = rec("R_20240512_090000_F.AVI", 60000);
+    TripRecording next = rec("R_20240512_090100_F.AVI", 60000);
+    EXPECT_TRUE(ContinuesTrip(first, next));
+    next.path = "/card/EVENT/" + next.name;
+    EXPECT_FALSE(ContinuesTrip(first, next));
+}
+
 // Durations come from the recordings themselves, and folders never mix.
 TEST(TripGrouping, CardFoldersWithGeneratedRecordings)
 {
