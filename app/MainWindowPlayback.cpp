@@ -3,6 +3,7 @@
 #include "app/PicturePane.h"
 #include "app/ZivezoRidaraDlg.h"
 #include "library/CardLayout.h"
+#include "library/Trips.h"
 #include "media/AviExtractor.h"
 #include "media/MediaPlayer.h"
 #include "media/WaveBox.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTreeWidget>
+#include <filesystem>
 
 namespace
 {
@@ -26,6 +28,10 @@ namespace
 // How long a resumed player may take to report playing before the refresh
 // goes back to reading its state literally.
 constexpr qint64 kResumeSettleMs = 3000;
+
+// The next recording of a trip is queued this long before the open one
+// ends: time enough to read it ahead, whatever the refresh's pace.
+constexpr int kQueueLeadMs = 5000;
 
 QString timeText(int64_t seconds)
 {
@@ -43,6 +49,17 @@ bool isStopped(int state)
 QString fileNameOf(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1)));
+}
+
+// A recording as the trip rule sees it: its start from its name.
+TripRecording tripStep(const std::string& path, int64_t durationMs)
+{
+    TripRecording r;
+    r.path = path;
+    r.name = std::filesystem::path(path).filename().string();
+    r.timed = RecordingStartFromName(r.name, r.startSeconds);
+    r.durationMs = durationMs;
+    return r;
 }
 
 } // namespace
@@ -85,6 +102,7 @@ bool CZivezoRidaraDlg::OpenAndPlay(const std::string& path)
     m_textData.clear();
     m_graphSecond = 0;
     clearGraphSeries();
+    m_queuedPath.clear();
 
     if (!readable || !m_player->Open(path, &info)) {
         update();
@@ -118,6 +136,49 @@ void CZivezoRidaraDlg::FollowRecording(const std::string& path)
     m_recordingRoute = RouteOf(sensors.fixes);
     m_recordingSensors = std::move(sensors);
     setUpSeekBar();
+}
+
+bool CZivezoRidaraDlg::queueNextOfTrip()
+{
+    // Only the row above, only in the open recording's last seconds, and
+    // only when it goes on with the same drive; anything else starts the
+    // ordinary way at the end.
+    const int positionMs = m_player->GetPosition();
+    const int durationMs = m_player->GetDuration();
+    const std::string path = rowPath(m_currentRow - 1);
+    if (m_currentRow <= 0 || durationMs - positionMs > kQueueLeadMs || path.empty() ||
+        !ContinuesTrip(tripStep(rowPath(m_currentRow), durationMs), tripStep(path, 0)) ||
+        !m_player->queueNext(path)) {
+        m_queuedPath.clear();
+        return false;
+    }
+    m_queuedPath = path;
+    return true;
+}
+
+void CZivezoRidaraDlg::followPlayerSwitch()
+{
+    const int switches = m_player->switchCount();
+    if (switches == m_seenSwitches)
+        return;
+    m_seenSwitches = switches;
+    if (m_queuedPath.empty())
+        return;
+    // Playing went on into the queued row without a break: the window
+    // follows it and leaves the player alone. The sensor lines were cleared
+    // on the worker, in order with the new recording's first line.
+    const std::string path = std::move(m_queuedPath);
+    m_queuedPath.clear();
+    m_currentRow = rowOfPath(path);
+    if (m_currentRow >= 0) {
+        selectRow(m_currentRow);
+        m_listFilename->scrollToItem(m_listFilename->topLevelItem(m_currentRow));
+        m_listFilename->viewport()->update();
+    }
+    m_graphSecond = 0;
+    clearGraphSeries();
+    m_graph->update();
+    FollowRecording(path);
 }
 
 void CZivezoRidaraDlg::LoadMapPage()
@@ -242,6 +303,7 @@ void CZivezoRidaraDlg::OnStop()
     m_player->SeekTime(0);
     m_positionTimer.stop();
     m_resumeDeadlineMs = 0;
+    m_queuedPath.clear();
 
     m_frontPane->place(Collapsed(kLargePaneRect));
     m_rearPane->place(Collapsed(kSmallPaneRect));
@@ -376,13 +438,19 @@ void CZivezoRidaraDlg::UpdateTimeLabels(int64_t positionS, int64_t durationS)
 
 void CZivezoRidaraDlg::UpdatePosition()
 {
+    followPlayerSwitch();
     const int state = m_player->GetState();
     if (state == kStatePlaying) {
         m_resumeDeadlineMs = 0;
         const int64_t p = m_player->GetPosition() / 1000;
         const int64_t d = m_player->GetDuration() / 1000;
         ShowSeekBarPosition(m_player->GetPosition());
-        if (p >= 0 && p < d - 1) {
+        // With the next recording queued, the player's own end of data is
+        // the switch: the last second plays. A switch that came since the
+        // position was read is taken at the next refresh.
+        const int switches = m_player->switchCount();
+        const bool goesOn = queueNextOfTrip() || switches != m_seenSwitches;
+        if (p >= 0 && (p < d - 1 || goesOn)) {
             showLatestFix();
             RefreshGraph(p);
         } else {

@@ -311,6 +311,8 @@ void CZivezoRidaraDlg::startPlayer()
     m_player->Init(m_frontPane, m_rearPane);
     m_playerStarted = true;
     m_player->SetTextCallback(this, &CZivezoRidaraDlg::textLineCallback);
+    m_player->setSwitchCallback(this, &CZivezoRidaraDlg::playerSwitchCallback);
+    m_seenSwitches = m_player->switchCount();
 
     m_viewMode = ViewMode::Normal;
     m_places = {};
@@ -716,6 +718,12 @@ void CZivezoRidaraDlg::OnClose()
 void CZivezoRidaraDlg::textLineCallback(void* context, const char* text, int size, int positionMs)
 {
     static_cast<CZivezoRidaraDlg*>(context)->OnSensorLine(text, size, positionMs);
+}
+
+void CZivezoRidaraDlg::playerSwitchCallback(void* context)
+{
+    // Worker thread: the lines that follow are the next recording's.
+    static_cast<CZivezoRidaraDlg*>(context)->m_textData.clear();
 }
 
 void CZivezoRidaraDlg::OnSensorLine(const char* text, int size, int positionMs)

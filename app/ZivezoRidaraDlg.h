@@ -325,6 +325,12 @@ private:
     void RefreshGraph(int64_t positionS);
     void clearGraphSeries();
     void LoadMapPage();
+    // Continuous play: queues the row above with the player when it goes on
+    // with the same trip (true while queued), and follows the player when
+    // it has gone on into it.
+    bool queueNextOfTrip();
+    void followPlayerSwitch();
+    static void playerSwitchCallback(void* context);
     // The open recording's route on the map, or its trip's in trip mode.
     void showRoute();
     // A click on the route: play from the nearest fix (trip time in trip mode).
@@ -411,4 +417,8 @@ private:
     // Set by a resume until the worker reports playing (or the time runs
     // out): the refresh must not take the not-yet-started state for a pause.
     qint64 m_resumeDeadlineMs = 0;
+    // The recording queued to follow the open one (empty: none) and the
+    // player's switches already followed.
+    std::string m_queuedPath;
+    int m_seenSwitches = 0;
 };

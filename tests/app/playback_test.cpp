@@ -66,6 +66,20 @@ protected:
         ASSERT_EQ(window->list()->topLevelItemCount(), 3);
     }
 
+    // A fresh card with these recordings in DRIVING, each of its own
+    // content, open in a new window.
+    void openCardWith(const char* cardName, const std::vector<const char*>& names,
+                      recgen::RecordingOptions o)
+    {
+        const fs::path card = emptyCard(cardName);
+        for (const char* name : names) {
+            ASSERT_TRUE(recgen::writeRecording((card / "DRIVING" / name).string(), o));
+            ++o.seed;
+        }
+        openWindowOn(card);
+        ASSERT_EQ(window->list()->topLevelItemCount(), static_cast<int>(names.size()));
+    }
+
     void openWindowOn(const fs::path& card)
     {
         m_oldDir = fs::current_path();
@@ -178,13 +192,9 @@ class PlaybackWithoutSensors : public Playback
 protected:
     void SetUp() override
     {
-        const fs::path card = emptyCard("no-sensor-card");
         recgen::RecordingOptions o = smallRecording(5000);
         o.text = false;
-        ASSERT_TRUE(
-            recgen::writeRecording((card / "DRIVING" / "REC_20240512_093011_F.AVI").string(), o));
-        openWindowOn(card);
-        ASSERT_EQ(window->list()->topLevelItemCount(), 1);
+        openCardWith("no-sensor-card", {"REC_20240512_093011_F.AVI"}, o);
     }
 };
 
@@ -253,4 +263,54 @@ TEST_F(PlaybackOverDamaged, CutWhilePlayingEndsWithALine)
     EXPECT_EQ(status(),
               "REC_20240512_093014_F.AVI ended early: the rest of the file could not be read.");
     EXPECT_FALSE(window->positionTimerActive());
+}
+
+// A drive the camera cut into five recordings plays as one: each row
+// becomes current in turn while the player goes straight on; a recording
+// after a break in the drive starts the ordinary way.
+class PlaybackTrip : public Playback
+{
+protected:
+    void SetUp() override
+    {
+        recgen::RecordingOptions o = smallRecording(2000);
+        o.rear = true;
+        openCardWith("trip-card",
+                     {"REC_20240512_100000_D.AVI", "REC_20240512_100002_D.AVI",
+                      "REC_20240512_100004_D.AVI", "REC_20240512_100006_D.AVI",
+                      "REC_20240512_100008_D.AVI", "REC_20240512_110000_D.AVI"},
+                     o);
+    }
+};
+
+TEST_F(PlaybackTrip, PlaysFromTheFirstRecordingToTheEndAsOneDrive)
+{
+    VMediaPlayer* player = window->player();
+    const int switchesBefore = player->switchCount();
+    window->OnListDoubleClicked(5); // the oldest, at the bottom
+    std::vector<int> rows{5};
+    bool played = false;
+    bool stoppedInTrip = false;
+    bool selectionFollows = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int row = window->m_currentRow;
+            if (row != rows.back()) {
+                rows.push_back(row);
+                QTreeWidget* list = window->list();
+                selectionFollows =
+                    selectionFollows &&
+                    (row < 0 || list->indexOfTopLevelItem(list->currentItem()) == row);
+            }
+            const int state = player->GetState();
+            played = played || state == kStatePlaying;
+            stoppedInTrip = stoppedInTrip || (played && row >= 1 && state == kStateStopped);
+            return row == -1;
+        },
+        60000));
+    EXPECT_EQ(rows, (std::vector<int>{5, 4, 3, 2, 1, 0, -1}));
+    EXPECT_TRUE(selectionFollows);
+    EXPECT_FALSE(stoppedInTrip) << "the player stopped between recordings of the trip";
+    // Four seamless switches; the recording an hour later was opened anew.
+    EXPECT_EQ(player->switchCount() - switchesBefore, 4);
 }
