@@ -17,6 +17,7 @@
 #include "ui/SkinButton.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -1200,11 +1201,18 @@ TEST_F(Window, TripSeekBarSpansTheTripAndSeeksAcrossRecordings)
         EXPECT_EQ(label(IDC_TIME_CURRENT), QString::asprintf("00:00:%02d", c.seekS));
     }
 
-    // Back to the recording alone; a new window starts as the last one left.
+    // Back to the recording alone, and to the trip from the viewer settings;
+    // a new window starts as the last one left.
     window->OnKeyDown('T');
     EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 4);
     EXPECT_EQ(slider(IDC_SEEK)->GetPos(), 1);
-    window->OnKeyDown('T');
+    window->hooks.runViewerPrefsDialog = [](ViewerPrefsDlg& dialog) {
+        EXPECT_FALSE(dialog.tripBarBox()->isChecked());
+        dialog.tripBarBox()->setChecked(true);
+        return true;
+    };
+    window->OnKeyDown('U');
+    EXPECT_EQ(slider(IDC_SEEK)->GetRangeMax(), 12);
     window.reset();
     open();
     EXPECT_TRUE(window->prefs().tripSeekBar);
