@@ -5,14 +5,18 @@
 //    streams of the same file (the floor);
 //  - peak memory of that playback;
 //  - seek latency from SeekTime to the first picture of the new position,
-//    median over 20 seeks.
+//    median over 20 seeks;
 //  - with --speed, the wall time to play the recording through at 0.25x,
-//    0.5x, 2x and 4x against 1x, and the pictures shown and left out.
+//    0.5x, 2x and 4x against 1x, and the pictures shown and left out;
+//  - with --step, frame steps back while paused: the first one after a
+//    pause at a random place, then 60 more at once or 150 ms apart,
+//    against libavcodec decoding one group of pictures of the same file.
 // Sound-to-picture sync is measured from outside the player, by
 // bench/viewer_bench.py sync: the player's own counters can't show it.
 //
-// usage: bench-player [SECONDS] [RECORDING] [--seek-only | --speed]
+// usage: bench-player [SECONDS] [RECORDING] [--seek-only | --speed | --step]
 // The recording is generated (and kept for later runs) when not given.
+#include "media/AviExtractor.h"
 #include "media/ESVMediaPlayer.h"
 #include "media/NullFrameTarget.h"
 #include "tools/recgen/RecordingWriter.h"
@@ -33,6 +37,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace
 {
@@ -195,6 +203,138 @@ void benchSpeeds(const std::string& path)
     }
 }
 
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void printSpread(const char* what, const std::vector<double>& ms, double referenceMs)
+{
+    if (ms.empty())
+        return;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double p90 = sorted[sorted.size() * 9 / 10];
+    const double worst = sorted.back();
+    std::printf("%s: %zu steps, median %.1f ms, 90%% %.1f ms, worst %.1f ms; / one GOP decode: "
+                "median %.2f, worst %.2f (goal < 100 ms)\n",
+                what, ms.size(), median(ms), p90, worst, median(ms) / referenceMs,
+                worst / referenceMs);
+}
+
+// The front chunks of frames [first, first + count) as stored.
+std::vector<std::vector<uint8_t>> frontChunks(const std::string& path, const MediaInfo& info,
+                                              int first, int count)
+{
+    std::vector<std::vector<uint8_t>> chunks;
+    CAVIExtractor reader;
+    if (reader.Open(path) == 0)
+        return chunks;
+    std::vector<uint8_t> buffer(1 << 20);
+    for (int frame = first; frame < first + count; ++frame) {
+        reader.SeekTo((*info.m_frameOffsets)[size_t(frame)] & 0x7FFFFFFFu);
+        char id[5] = {};
+        int size = 0;
+        if (reader.ParseMedia(id, buffer, size, 16 << 20) <= 0)
+            break;
+        chunks.emplace_back(buffer.begin(), buffer.begin() + size);
+    }
+    return chunks;
+}
+
+// What a back step to a group's last frame costs at least without keeping
+// anything: plain libavcodec (its default settings) decoding the group.
+double decodeGopMs(const std::vector<std::vector<uint8_t>>& chunks)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto start = Clock::now();
+    if (avcodec_open2(context, codec, nullptr) >= 0) {
+        for (const auto& chunk : chunks) {
+            packet->data = const_cast<uint8_t*>(chunk.data());
+            packet->size = int(chunk.size());
+            avcodec_send_packet(context, packet);
+            while (avcodec_receive_frame(context, frame) >= 0)
+                av_frame_unref(frame);
+        }
+        avcodec_send_packet(context, nullptr);
+        while (avcodec_receive_frame(context, frame) >= 0)
+            av_frame_unref(frame);
+    }
+    const double ms = msSince(start);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return ms;
+}
+
+// Pauses at random places and steps back. Each round: play from a random
+// place for a moment, pause, one step back (the figure that counts), then
+// 60 more (two key frames crossed), at once in one round and 150 ms apart
+// (a key pressed again and again) in the next. The reference, one
+// key-frame interval decoded by plain libavcodec, is timed between the
+// rounds.
+int runStepBench(const std::string& path)
+{
+    CESVMediaPlayer player;
+    TimingTarget front(960, 540, &player);
+    TimingTarget rear(320, 180, nullptr);
+    player.Init(&front, &rear);
+    // Every picture reaches the target, so the wait for a frame number ends.
+    player.setDropLateFrames(false);
+    MediaInfo info;
+    if (!player.ReadIndex(path, &info) || !info.m_frameOffsets) {
+        std::fprintf(stderr, "bench-player: cannot read the index\n");
+        return 1;
+    }
+    const int rate = info.m_frameRate[0] > 0 ? info.m_frameRate[0] : 30;
+    const int frames = int(info.m_frameOffsets->size());
+    std::mt19937 random(11);
+    std::vector<double> first, burst, paced, reference;
+    for (int round = 0; round < 12; ++round) {
+        // From a key frame (one a second), where the player's count is exact.
+        const int startFrame =
+            rate * (2 + int(random() % unsigned(std::max(1, frames / rate - 4))));
+        player.Open(path, &info);
+        player.Resume();
+        player.SeekTime(int(int64_t(startFrame) * 1000 / rate));
+        Clock::time_point shown;
+        // A random moment of playing, so the pause lands anywhere in a group.
+        const int playFrames = rate + int(random() % unsigned(rate));
+        front.waitForFrame(startFrame + playFrames, shown, std::chrono::seconds(10));
+        player.Pause();
+        while (player.GetState() != kStatePaused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+        auto stepBack = [&](std::vector<double>& into) {
+            const auto start = Clock::now();
+            if (player.StepFrame(-1))
+                into.push_back(msSince(start));
+        };
+        stepBack(first);
+        const bool atOnce = round % 2 == 0;
+        for (int i = 0; i < 60; ++i) {
+            if (!atOnce)
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            stepBack(atOnce ? burst : paced);
+        }
+        const int key = (player.currentFrame() / rate) * rate;
+        reference.push_back(
+            decodeGopMs(frontChunks(path, info, key, std::min(rate, frames - key))));
+        player.Close();
+    }
+    player.Uninit();
+    const double gopMs = median(reference);
+    std::printf("reference: plain libavcodec decoding one %d-frame GOP at 1080p: median %.1f ms\n",
+                rate, gopMs);
+    printSpread("first back step after a pause", first, gopMs);
+    printSpread("back steps straight after", burst, gopMs);
+    printSpread("back steps 150 ms apart", paced, gopMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,11 +342,14 @@ int main(int argc, char** argv)
     std::vector<std::string> args;
     bool seekOnly = false;
     bool speeds = false;
+    bool steps = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--seek-only")
             seekOnly = true;
         else if (std::string(argv[i]) == "--speed")
             speeds = true;
+        else if (std::string(argv[i]) == "--step")
+            steps = true;
         else
             args.push_back(argv[i]);
     }
@@ -237,6 +380,8 @@ int main(int argc, char** argv)
         benchSpeeds(path);
         return 0;
     }
+    if (steps)
+        return runStepBench(path);
     if (!seekOnly) {
         // CPU and memory of real-time playback against ffmpeg decoding the
         // same two video streams.
