@@ -91,6 +91,7 @@ void CESVMediaPlayer::Uninit()
     m_aviExtractor.Close();
     m_decoders[0].Close();
     m_decoders[1].Close();
+    forgetSteps();
 }
 
 void CESVMediaPlayer::setRunning(bool running)
@@ -344,9 +345,12 @@ bool CESVMediaPlayer::RunOnce()
     if (!m_running.load()) {
         int playing = kStatePlaying;
         m_state.compare_exchange_strong(playing, kStatePaused);
+        if (m_keepBehind.load() && keepBehindShown())
+            return true;
         std::unique_lock<std::mutex> lock(m_idleMutex);
         m_idleWake.wait_for(lock, std::chrono::milliseconds(10), [this] {
-            return m_running.load() || m_thread.stopRequested() || speedChangePending();
+            return m_running.load() || m_thread.stopRequested() || speedChangePending() ||
+                   m_keepBehind.load();
         });
         return true;
     }
@@ -390,7 +394,8 @@ bool CESVMediaPlayer::endOfData(int64_t positionBefore) const
 
 bool CESVMediaPlayer::Step()
 {
-    m_steppedReady = false;
+    if (m_resumeFromStep)
+        return resumeFromStep();
     for (int chunks = 0; chunks < kChunksPerPass && m_running.load(); ++chunks) {
         applyColorAdjust();
         const int relative = m_relativeSeek.exchange(0);
@@ -552,7 +557,8 @@ bool CESVMediaPlayer::takeDueFrame()
     // but not converted for the pane.
     int64_t nowMs = 0;
     const bool late = mayDrop && clockNow(nowMs) && nowMs > ptsMs + due.lateMs;
-    due.image = decode(channel, m_decodeBuffer.data(), size, !late);
+    due.image = decode(channel, m_decodeBuffer.data(), size, !late,
+                       channel == 0 ? m_currentFrame.load() : -1);
     due.valid = true;
     return true;
 }
@@ -605,14 +611,21 @@ void CESVMediaPlayer::showDueFrame()
     m_targets[due.channel]->present(*due.image);
 }
 
-FrameImage* CESVMediaPlayer::decode(int channel, const uint8_t* data, int size, bool convert)
+bool CESVMediaPlayer::targetSize(int channel, int& width, int& height) const
 {
-    FrameTarget* target = m_targets[channel];
+    width = 0;
+    height = 0;
+    if (m_targets[channel])
+        m_targets[channel]->targetSize(width, height);
+    return width > 0 && height > 0 && width <= kMaxTargetSide && height <= kMaxTargetSide;
+}
+
+FrameImage* CESVMediaPlayer::decode(int channel, const uint8_t* data, int size, bool convert,
+                                    int frame)
+{
     int width = 0;
     int height = 0;
-    if (target)
-        target->targetSize(width, height);
-    if (width <= 0 || height <= 0 || width > kMaxTargetSide || height > kMaxTargetSide) {
+    if (!targetSize(channel, width, height)) {
         // Skipping a packet breaks the reference chain: resume at a key frame.
         m_decodeWait[channel] = true;
         return nullptr;
@@ -622,18 +635,28 @@ FrameImage* CESVMediaPlayer::decode(int channel, const uint8_t* data, int size, 
             return nullptr;
         m_decodeWait[channel] = false;
     }
-    if (!convert) {
-        m_decoders[channel].Decode(data, size);
+    if (IsJpegStart(data, size) || !m_decoders[channel].Decode(data, size))
         return nullptr;
+    if (channel == 0 && frame >= 0) {
+        // The last few front pictures stay for the first steps back.
+        m_frontKept.setAnchor(frame);
+        m_frontKept.put(frame, m_decoders[0].picture());
     }
+    return convert ? convertPicture(channel, width, height) : nullptr;
+}
+
+FrameImage* CESVMediaPlayer::convertPicture(int channel, int width, int height)
+{
     // Take turns among a few images: the one the UI still holds is left
     // alone, and one it has let go is reused without a new allocation.
     int& next = m_nextImage[channel];
     FrameImage& image = m_images[channel][next];
     next = (next + 1) % kImagesPerChannel;
     image.allocate(width, height);
-    if (!DecodeToImage(m_decoders[channel], data, size, image))
+    uint8_t* pixels = image.mutableData();
+    if (!pixels)
         return nullptr;
+    m_decoders[channel].ConvertTo(pixels, image.widthStep(), width, height);
     if (m_mirror[channel].load())
         MirrorImage(image);
     return &image;
@@ -712,113 +735,9 @@ void CESVMediaPlayer::ResetSync()
     m_soundStarted = false;
     m_soundSkipBytes = 0;
     m_firstOfStretch = true;
-    m_steppedReady = false;
     m_nextWaitsKey[0] = false;
     m_nextWaitsKey[1] = false;
-}
-
-bool CESVMediaPlayer::StepFrame(int frames)
-{
-    if (frames == 0 || m_running.load())
-        return false;
-    std::lock_guard<CSync> lock(m_lock);
-    if (m_running.load() || !m_aviExtractor.isOpen() || !m_frameOffsets || m_frameOffsets->empty())
-        return false;
-    const int last = static_cast<int>(m_frameOffsets->size()) - 1;
-    const int shown = m_currentFrame.load() - 1;
-    const int target = std::clamp(shown + frames, 0, last);
-    if (target == shown)
-        return false;
-    // A picture decoded before the pause is never shown after the step.
-    ++m_generation;
-    leaveNext();
-    // One forward from a step goes on reading; anything else starts again
-    // at the key frame at or before the target.
-    const bool fromKeyFrame = !(m_steppedReady && target == shown + 1);
-    if (!readForStep(target, fromKeyFrame)) {
-        // Damaged data: leave the player as after a seek to where it stood.
-        SeekFrame(std::max(shown, 0));
-        return false;
-    }
-    resumeAfterStep();
-    return true;
-}
-
-int CESVMediaPlayer::keyFrameAtOrBefore(int frame)
-{
-    for (int index = frame; index >= 0; --index) {
-        m_aviExtractor.SeekTo(frameOffset(index));
-        char id[5] = {};
-        int size = 0;
-        if (m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes) > 0 &&
-            IsKeyFrame(m_readBuffer.data(), size))
-            return index;
-    }
-    return -1;
-}
-
-bool CESVMediaPlayer::readForStep(int target, bool fromKeyFrame)
-{
-    m_steppedReady = false;
-    if (fromKeyFrame) {
-        const int key = keyFrameAtOrBefore(target);
-        if (key < 0)
-            return false;
-        placeReadingAt(key);
-        m_decoders[0].flush();
-        m_decodeWait[0] = true;
-    }
-    // The frames before the target only feed the decoder: the pane sees the
-    // target alone. Sound and rear frames are counted so that playing goes
-    // on from here in step.
-    for (;;) {
-        char id[5] = {};
-        int size = 0;
-        const int64_t before = m_aviExtractor.Tell();
-        const int64_t offset = m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes);
-        if (m_aviExtractor.Tell() <= before)
-            return false;
-        if (offset <= 0)
-            continue;
-        const ChunkClass chunk = classifyChunk(id);
-        if (chunk.kind == ChunkKind::Audio)
-            m_soundStreamBytes += size;
-        if (chunk.kind != ChunkKind::Video || size <= 0)
-            continue;
-        if (chunk.rear) {
-            ++m_rearIndex;
-            continue;
-        }
-        const bool wanted = m_frontIndex++ == target;
-        FrameImage* image = decode(0, m_readBuffer.data(), size, wanted);
-        if (!wanted)
-            continue;
-        m_currentFrame = target + 1;
-        if (image)
-            m_targets[0]->present(*image);
-        return true;
-    }
-}
-
-void CESVMediaPlayer::resumeAfterStep()
-{
-    // Playing goes on with the picture after the one shown: reading stands
-    // right behind it and the front decoder holds its references; the rear
-    // picks up at its next key frame.
-    m_packets.clear();
-    m_queuedFrontCount = 0;
-    m_buffering = true;
-    m_waitKeyFrame = false;
-    m_decodeWait[1] = true;
-    m_decoders[1].flush();
-    m_soundStarted = false;
-    m_soundSkipBytes = 0;
-    m_firstOfStretch = true;
-    m_seeking = true;
-    m_mediaSync.setHold(true);
-    m_mediaSync.ClearPcm();
-    restartClock();
-    m_steppedReady = true;
+    forgetSteps();
 }
 
 void CESVMediaPlayer::SetSpeed(double speed)
@@ -932,6 +851,8 @@ void CESVMediaPlayer::showNextRecording()
     m_readingNext = false;
     m_shownReader.Close();
     m_currentFrame = 0;
+    // Pictures kept by frame number were the last recording's.
+    m_frontKept.clear();
     setDurationFrom(m_nextInfo);
     m_nextInfo = MediaInfo{};
     m_next.setPlaying(m_nextPath, StreamLayout::of(m_aviExtractor));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/AviExtractor.h"
+#include "media/FrameCache.h"
 #include "media/FrameImage.h"
 #include "media/H264Decoder.h"
 #include "media/MediaPlayer.h"
@@ -46,6 +47,16 @@ public:
     // cannot keep up stays in step with the sound. The margin keeps a
     // moment's scheduling delay from costing a picture.
     static constexpr int kLatePeriods = 2;
+    // Front pictures kept while playing, so that the first steps back after
+    // a pause are a conversion only (YUV, ~3 MB each at 1080p).
+    static constexpr int kKeptWhilePlaying = 4;
+    // Kept while stepping: a one-second group at 30 fps and a little more,
+    // ~100 MB at 1080p, given back when playing goes on.
+    static constexpr int kKeptWhileStepping = 32;
+    // Between steps the worker decodes this many pictures behind the one
+    // shown, leaving room for a few after it, kPicturesPerPass at a time.
+    static constexpr int kKeptBehind = kKeptWhileStepping - 8;
+    static constexpr int kPicturesPerPass = 2;
 
     // audio: the sound output to use, or null for one of the player's own.
     explicit CESVMediaPlayer(VAudio* audio = nullptr);
@@ -116,11 +127,16 @@ private:
     int64_t frameOffset(int frame) const;
     void placeReadingAt(int frame);
     int keyFrameAtOrBefore(int frame);
-    bool readForStep(int target, bool fromKeyFrame);
-    void resumeAfterStep();
     bool speedChangePending() const { return m_speed.load() != m_playedSpeed; }
     void applySpeed();
     void startSoundAt(int64_t ms);
+    bool decodeTowards(int target, int pictures);
+    bool keepBehindShown();
+    bool readFrontFrame(int& size);
+    void showKept(int frame);
+    bool resumeFromStep();
+    bool readUpTo(int target);
+    void forgetSteps();
     void ResetSync();
     void restartClock();
     bool takeDueFrame();
@@ -130,7 +146,10 @@ private:
     bool clockNow(int64_t& ms);
     bool waitForDueFrame();
     void showDueFrame();
-    FrameImage* decode(int channel, const uint8_t* data, int size, bool convert);
+    // frame: the front frame's number, to keep its picture; -1 not to.
+    FrameImage* decode(int channel, const uint8_t* data, int size, bool convert, int frame = -1);
+    bool targetSize(int channel, int& width, int& height) const;
+    FrameImage* convertPicture(int channel, int width, int height);
     void applyColorAdjust();
     void setRunning(bool running);
     void openSoundFor(const CAVIExtractor& reader);
@@ -191,15 +210,25 @@ private:
     std::shared_ptr<const std::vector<int64_t>> m_soundBytesBefore;
     std::shared_ptr<const std::vector<int32_t>> m_rearFramesBefore;
     int m_queuedFrontCount = 0;
-    // Reading stands right behind the front frame a step showed, with the
-    // decoder's chain intact: the next step forward goes on from there.
-    bool m_steppedReady = false;
     // The speed asked for, and the one the worker plays at (its alone).
     std::atomic<double> m_speed{1.0};
     double m_playedSpeed = 1.0;
     // Sound read lately, for starting the sound again at the picture's
     // moment when playing goes back to 1x.
     RecentSound m_recentSound;
+    // Decoded front pictures by frame number (see kKeptWhilePlaying).
+    FrameCache m_frontKept{kKeptWhilePlaying};
+    // Steps decode on a context of their own, so that the buffers its
+    // pictures kept are freed with it once playing goes on. It has decoded
+    // up to m_stepDecodedThrough with its chain intact (-1: nothing yet).
+    CFFMH264_Decoder m_stepDecoder;
+    int m_stepDecodedThrough = -1;
+    // After a step the front decoder must stand at the frame shown before
+    // playing goes on; the worker brings it there first.
+    bool m_resumeFromStep = false;
+    // Set by a step: the paused worker fills in the pictures behind it.
+    std::atomic<bool> m_keepBehind{false};
+    std::atomic<int> m_stepsWaiting{0};
     std::atomic<bool> m_mirror[2] = {false, false};
     std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;

@@ -164,6 +164,14 @@ bool CFFMH264_Decoder::receivePictures()
     return got;
 }
 
+void CFFMH264_Decoder::setPicture(const AVFrame* picture)
+{
+    if (!m_frame || !picture || picture == m_frame)
+        return;
+    av_frame_unref(m_frame);
+    av_frame_ref(m_frame, picture);
+}
+
 void CFFMH264_Decoder::flush()
 {
     if (m_context)

@@ -39,6 +39,12 @@ public:
     void SetContrast(float contrast);
     void ApplyColorAdjust();
 
+    // The last picture, in the decoder's own format; null before the first.
+    const AVFrame* picture() const { return hasPicture() ? m_frame : nullptr; }
+    // Makes picture (one this or another decoder gave, kept elsewhere) the
+    // last picture, for ConvertTo and a capture; decoding is not affected.
+    void setPicture(const AVFrame* picture);
+
     // Forgets reference pictures (after a jump in the stream); the last
     // picture stays available to ConvertTo.
     void flush();

@@ -517,6 +517,28 @@ std::vector<uint8_t> pixelsOf(const FrameImage& image)
         return {};
     return {data, data + static_cast<size_t>(image.widthStep()) * image.height()};
 }
+
+// Every front picture of the file at the pane's size, decoded in order from
+// the first frame by a decoder of its own: what a step must show.
+std::vector<std::vector<uint8_t>> picturesInOrder(const std::string& path,
+                                                  const recgen::RecordingSummary& summary,
+                                                  int width, int height)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    CFFMH264_Decoder decoder;
+    EXPECT_TRUE(decoder.Open());
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const recgen::ChunkRecord& chunk : summary.chunks) {
+        if (chunk.channel != 0 || chunk.size == 0)
+            continue;
+        const auto* payload = reinterpret_cast<const uint8_t*>(bytes.data() + chunk.offset + 8);
+        FrameImage image(width, height);
+        EXPECT_TRUE(DecodeToImage(decoder, payload, static_cast<int>(chunk.size), image));
+        pictures.push_back(pixelsOf(image));
+    }
+    return pictures;
+}
 } // namespace
 
 TEST_F(PlayerTest, FrameStepsWhilePausedShowOnlyTheTargetAndPlayingGoesOnFromIt)
@@ -599,4 +621,51 @@ TEST_F(PlayerTest, AwayFromOneXNothingIsHeardAndBackAtOneXTheSoundStartsAtThePic
     const std::vector<int> frames = front.frames();
     EXPECT_EQ(std::vector<int>(frames.begin() + shown, frames.end()),
               countingFrom(frame + 1, summary.frameCount[0] - frame));
+}
+
+TEST_F(PlayerTest, StepsShowTheirFramesPictureAcrossKeyFramesAfterASeekAndInAnotherFile)
+{
+    recgen::RecordingOptions options = smallOptions(3000);
+    options.detail = recgen::Detail::Road;
+    recgen::RecordingSummary first;
+    const std::string firstPath = makeRecording("step_pictures_1.avi", options, &first);
+    options.seed = 2;
+    recgen::RecordingSummary second;
+    const std::string secondPath = makeRecording("step_pictures_2.avi", options, &second);
+    ASSERT_GE(first.frontKeyFrames.size(), 3u);
+    const auto firstPictures = picturesInOrder(firstPath, first, 160, 90);
+    const auto secondPictures = picturesInOrder(secondPath, second, 160, 90);
+    ASSERT_NE(firstPictures[20], secondPictures[20]);
+
+    // Pauses a few frames past a key frame, then steps back over it and
+    // forward again; every step shows its own frame's picture.
+    auto stepAroundKey = [&](int key, const std::vector<std::vector<uint8_t>>& pictures) {
+        ASSERT_TRUE(waitFrame(key + 4));
+        player.Pause();
+        ASSERT_TRUE(waitFor([&] { return player.GetState() == kStatePaused; }));
+        const int start = player.currentFrame();
+        for (int frames : {-1, -1, -1, -1, -1, -1, -1, -1, 1, 1, 1, -1}) {
+            const int expected = player.currentFrame() + frames;
+            ASSERT_TRUE(player.StepFrame(frames));
+            ASSERT_EQ(player.currentFrame(), expected);
+            EXPECT_EQ(pixelsOf(front.last()), pictures[static_cast<size_t>(expected - 1)])
+                << "frame " << expected - 1;
+        }
+        EXPECT_EQ(player.currentFrame(), start - 6);
+        EXPECT_LT(player.currentFrame(), key) << "the steps crossed the key frame";
+    };
+    openAndPlay(player, firstPath);
+    stepAroundKey(first.frontKeyFrames[1], firstPictures);
+
+    // After a seek the steps go from the new place.
+    player.Resume();
+    const int thirdKey = first.frontKeyFrames[2];
+    ASSERT_TRUE(waitFor([&] { return player.isRunning(); }));
+    player.SeekTime(thirdKey * 1000 / player.frameRate(0));
+    ASSERT_TRUE(waitFor([&] { return !player.seekPending(); }));
+    stepAroundKey(thirdKey, firstPictures);
+
+    // Another file with the same frame numbers shows its own pictures.
+    openAndPlay(player, secondPath);
+    stepAroundKey(second.frontKeyFrames[1], secondPictures);
 }

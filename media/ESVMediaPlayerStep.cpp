@@ -1,0 +1,203 @@
+// Frame steps while paused: the player's pictures one at a time, forward
+// and back, from kept pictures where it can and from the key frame before
+// where it must.
+#include "media/ESVMediaPlayer.h"
+#include "media/FrameTarget.h"
+
+#include <algorithm>
+#include <thread>
+
+bool CESVMediaPlayer::StepFrame(int frames)
+{
+    if (frames == 0 || m_running.load())
+        return false;
+    // The worker's passes behind the picture give way to a step (a mutex
+    // may hand itself back to the thread that let go of it).
+    ++m_stepsWaiting;
+    std::lock_guard<CSync> lock(m_lock);
+    --m_stepsWaiting;
+    if (m_running.load() || !m_aviExtractor.isOpen() || !m_frameOffsets || m_frameOffsets->empty())
+        return false;
+    const int last = static_cast<int>(m_frameOffsets->size()) - 1;
+    const int shown = m_currentFrame.load() - 1;
+    const int target = std::clamp(shown + frames, 0, last);
+    if (target == shown)
+        return false;
+    // A picture decoded before the pause is never shown after the step.
+    ++m_generation;
+    leaveNext();
+    m_frontKept.setCapacity(kKeptWhileStepping);
+    m_frontKept.setAnchor(target);
+    m_resumeFromStep = true;
+    if (!m_frontKept.contains(target) &&
+        !(decodeTowards(target, target + 1) && m_frontKept.contains(target))) {
+        // Damaged data: leave the player as after a seek to where it stood.
+        SeekFrame(m_currentFrame.load());
+        return false;
+    }
+    showKept(target);
+    m_currentFrame = target + 1;
+    // Between steps the worker decodes the pictures behind this one.
+    m_keepBehind = true;
+    {
+        std::lock_guard<std::mutex> wake(m_idleMutex);
+    }
+    m_idleWake.notify_all();
+    return true;
+}
+
+bool CESVMediaPlayer::keepBehindShown()
+{
+    if (m_stepsWaiting.load() > 0) {
+        std::this_thread::yield();
+        return true;
+    }
+    std::lock_guard<CSync> lock(m_lock);
+    if (!m_running.load() && m_keepBehind.load() && m_aviExtractor.isOpen() && m_frameOffsets) {
+        // The nearest picture behind the one shown that is not kept yet, a
+        // few at a time so that a step waits little for the lock.
+        const int shown = m_currentFrame.load() - 1;
+        for (int frame = shown - 1; frame >= std::max(0, shown - kKeptBehind); --frame) {
+            if (m_frontKept.contains(frame))
+                continue;
+            if (decodeTowards(frame, kPicturesPerPass))
+                return true;
+            break;
+        }
+    }
+    m_keepBehind = false;
+    return false;
+}
+
+int CESVMediaPlayer::keyFrameAtOrBefore(int frame)
+{
+    for (int index = frame; index >= 0; --index) {
+        m_aviExtractor.SeekTo(frameOffset(index));
+        char id[5] = {};
+        int size = 0;
+        if (m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes) > 0 &&
+            IsKeyFrame(m_readBuffer.data(), size))
+            return index;
+    }
+    return -1;
+}
+
+bool CESVMediaPlayer::readFrontFrame(int& size)
+{
+    // The sound and rear frames on the way are counted, so that playing
+    // can go on in step from where reading stops.
+    for (;;) {
+        char id[5] = {};
+        const int64_t before = m_aviExtractor.Tell();
+        const int64_t offset = m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes);
+        if (m_aviExtractor.Tell() <= before)
+            return false;
+        if (offset <= 0)
+            continue;
+        const ChunkClass chunk = classifyChunk(id);
+        if (chunk.kind == ChunkKind::Audio)
+            m_soundStreamBytes += size;
+        if (chunk.kind != ChunkKind::Video || size <= 0)
+            continue;
+        if (!chunk.rear)
+            return true;
+        ++m_rearIndex;
+    }
+}
+
+bool CESVMediaPlayer::decodeTowards(int target, int pictures)
+{
+    // Reading on from the step decoder's last picture serves a step forward
+    // after a step and goes on with work begun before; anything else starts
+    // at the key frame at or before the target. Every picture on the way is
+    // kept for the steps back after it.
+    int from = m_stepDecodedThrough + 1;
+    if (m_stepDecodedThrough < 0 || target < from || target - from >= kKeptWhileStepping) {
+        from = keyFrameAtOrBefore(target);
+        if (from < 0 || (!m_stepDecoder.isOpen() && !m_stepDecoder.Open()))
+            return false;
+        m_stepDecoder.flush();
+    }
+    m_stepDecodedThrough = -1;
+    m_aviExtractor.SeekTo(frameOffset(from));
+    const int last = target - from < pictures ? target : from + pictures - 1;
+    for (int frame = from; frame <= last; ++frame) {
+        int size = 0;
+        if (!readFrontFrame(size))
+            return false;
+        if (m_stepDecoder.Decode(m_readBuffer.data(), size))
+            m_frontKept.put(frame, m_stepDecoder.picture());
+        m_stepDecodedThrough = frame;
+    }
+    // Done with the target but not kept (damaged, or no room): give up.
+    return last < target || m_frontKept.contains(target);
+}
+
+void CESVMediaPlayer::showKept(int frame)
+{
+    // The front decoder holds the picture too, so a capture saves it.
+    m_decoders[0].setPicture(m_frontKept.find(frame));
+    int width = 0;
+    int height = 0;
+    if (!m_decoders[0].hasPicture() || !targetSize(0, width, height))
+        return;
+    if (FrameImage* image = convertPicture(0, width, height))
+        m_targets[0]->present(*image);
+}
+
+bool CESVMediaPlayer::resumeFromStep()
+{
+    const int next = m_currentFrame.load();
+    forgetSteps();
+    if (next <= 0 || !readUpTo(next - 1)) {
+        SeekFrame(next);
+        return true;
+    }
+    // Playing goes on with the picture after the one shown: reading stands
+    // right behind it and the front decoder holds its references; the rear
+    // picks up at its next key frame.
+    m_packets.clear();
+    m_queuedFrontCount = 0;
+    m_buffering = true;
+    m_waitKeyFrame = false;
+    m_decodeWait[1] = true;
+    m_decoders[1].flush();
+    m_soundStarted = false;
+    m_soundSkipBytes = 0;
+    m_firstOfStretch = true;
+    m_seeking = true;
+    m_mediaSync.setHold(true);
+    m_mediaSync.ClearPcm();
+    restartClock();
+    return true;
+}
+
+bool CESVMediaPlayer::readUpTo(int target)
+{
+    // The front decoder only: the picture is on the screen already.
+    const int key = keyFrameAtOrBefore(target);
+    if (key < 0)
+        return false;
+    placeReadingAt(key);
+    m_decoders[0].flush();
+    m_decodeWait[0] = true;
+    for (int frame = key; frame <= target; ++frame) {
+        int size = 0;
+        if (!readFrontFrame(size))
+            return false;
+        ++m_frontIndex;
+        decode(0, m_readBuffer.data(), size, false, frame);
+    }
+    return true;
+}
+
+void CESVMediaPlayer::forgetSteps()
+{
+    m_resumeFromStep = false;
+    m_keepBehind = false;
+    m_frontKept.clear();
+    m_frontKept.setCapacity(kKeptWhilePlaying);
+    // Closing gives back the buffers its pictures were decoded into.
+    m_stepDecoder.Close();
+    m_stepDecodedThrough = -1;
+}
