@@ -13,6 +13,17 @@
       Only the viewer against mpv on the realistic recording (the first
       part of 'all'): CPU, RSS, pictures shown, time to the window.
 
+  viewer_bench.py switch [--count 4] [--seconds 8] [--runs 1]
+      Plays a drive cut into --count flash-and-beep recordings of road-like
+      video at real bitrate from the oldest to the newest, twice: named as
+      one trip (the viewer goes straight on) and named a minute apart (each
+      opens anew, the reference in the same run). At each switch: the time
+      from the last picture of one recording to the first of the next
+      (one frame period, 33 ms, when nothing is lost), against the same
+      figure inside recordings, and the longest stretch the sound device
+      played silence (the recordings' sound carries a small constant
+      offset, so only the device's own silence is exactly 0).
+
   viewer_bench.py all [--runs 3] [--seconds 60]
       Everything: the viewer against mpv doing the same work (CPU of the
       whole process tree, RSS, wall time, frames shown), trailview-cli play
@@ -74,14 +85,17 @@ class ViewerRun:
     """The viewer started on a card, as a user starts it, with a probe
     watching for its window; play() presses the play key."""
 
-    def __init__(self, card, run_dir, audio_file=None):
+    def __init__(self, card, run_dir, audio_file=None, open_file=None, regions=()):
         self.display = outside.Display()
         self.run_dir = run_dir
         self.audio_file = audio_file
-        self.probe = outside.Probe(TOOLS, self.display, file=audio_file, window=True)
+        self.probe = outside.Probe(TOOLS, self.display, regions=regions, file=audio_file,
+                                   window=True)
         time.sleep(0.3)  # the probe is polling before the viewer starts
         self.started = time.monotonic() * 1000
-        self.proc = subprocess.Popen(outside.niced([TOOLS.viewer, "--card", card]), cwd=run_dir,
+        # A file handed over plays at once, with its folder listed.
+        what = [open_file] if open_file else ["--card", card]
+        self.proc = subprocess.Popen(outside.niced([TOOLS.viewer] + what), cwd=run_dir,
                                      env=viewer_env(self.display, run_dir, audio_file),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.mapped = wait_for(self.probe, "window", "mapped", 60)
@@ -270,6 +284,207 @@ def cmd_sync():
     log("trailview-cli play shows no picture a bench could time from outside; its sync "
         "is not measured.")
     return results
+
+
+# --- Switching between the recordings of a drive ------------------------------
+
+SWITCH_RATE = 16000
+# Added to every sound sample of the switch recordings: the device's own
+# silence (a gap) is then the only run of exact zeros.
+SOUND_OFFSET = 400
+
+
+def offset_sound(path, offset):
+    """Adds offset to every 16-bit sample of the recording's sound chunks,
+    in place."""
+    import array
+    import struct
+    with open(path, "r+b") as f:
+        data = bytearray(f.read())
+
+        def walk(pos, end):
+            while pos + 8 <= end:
+                cid, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
+                body = pos + 8
+                if cid == b"LIST":
+                    walk(body + 4, min(body + size, end))
+                elif cid[2:4] == b"wb":
+                    samples = array.array("h")
+                    samples.frombytes(bytes(data[body:body + size // 2 * 2]))
+                    for i, v in enumerate(samples):
+                        samples[i] = max(-32768, min(32767, v + offset))
+                    data[body:body + size // 2 * 2] = samples.tobytes()
+                pos = body + size + (size & 1)
+
+        walk(12, len(data))
+        f.seek(0)
+        f.write(data)
+
+
+def switch_card(kind, count, seconds):
+    """count recordings of a drive in one card folder, oldest first. As a
+    trip each starts as the one before ends; apart, a minute later."""
+    step = seconds if kind == "trip" else seconds + 60
+    card = os.path.join(ARGS.cache, f"switch-{kind}-{count}x{seconds}s")
+    driving = os.path.join(card, "DRIVING")
+    os.makedirs(driving, exist_ok=True)
+    paths = []
+    for i in range(count):
+        t = 9 * 3600 + 30 * 60 + 12 + i * step
+        name = f"REC_20240512_{t // 3600:02d}{t % 3600 // 60:02d}{t % 60:02d}_D.AVI"
+        path = os.path.join(driving, name)
+        if not os.path.exists(path):
+            part = path + ".part"
+            subprocess.run([TOOLS.mkrec, "file", part, "--duration", str(seconds), "--sync-marks",
+                            "--detail", "road", "--bitrate", "10000", "--rear-bitrate", "5000",
+                            "--front", "1920x1080", "--rear", "1280x720",
+                            "--sample-rate", str(SWITCH_RATE), "--audio-chunk", "6400"],
+                           check=True, stdout=subprocess.DEVNULL)
+            offset_sound(part, SOUND_OFFSET)
+            os.rename(part, path)
+        paths.append(path)
+    return paths
+
+
+def zero_runs(raw):
+    """(first sample, length) of every run of exact-zero samples of 1 ms
+    or more."""
+    import array
+    samples = array.array("h")
+    samples.frombytes(raw[: len(raw) // 2 * 2])
+    runs = []
+    start = None
+    for i, v in enumerate(samples):
+        if v == 0:
+            if start is None:
+                start = i
+        elif start is not None:
+            if i - start >= SWITCH_RATE // 1000:
+                runs.append((start, i - start))
+            start = None
+    return runs
+
+
+def longest_zero_ms(runs, a, b):
+    """The longest silence the device played between samples a and b, in ms."""
+    inside = [min(s + n, b) - max(s, a) for s, n in runs if s < b and s + n > a]
+    return max(inside, default=0) * 1000.0 / SWITCH_RATE
+
+
+def longest_stall_ms(writes, t0, t1):
+    """The longest time between t0 and t1 that the device wrote nothing
+    beyond the sound it wrote (a paused SDL device writes nothing at all)."""
+    stalls = [(b[0] - a[0]) - (b[1] - a[1]) * 1000.0 / (SWITCH_RATE * 2)
+              for a, b in zip(writes, writes[1:]) if a[0] >= t0 and b[0] <= t1]
+    return max([0.0] + stalls)
+
+
+def measure_switch(kind, count, seconds):
+    paths = switch_card(kind, count, seconds)
+    panes = find_panes()
+    result = {"kind": kind}
+    if not panes:
+        return result
+    run_dir = outside.scratch("trailview-switch-")
+    audio_file = os.path.join(run_dir, "audio.raw")
+    run = ViewerRun(os.path.dirname(os.path.dirname(paths[0])), run_dir, audio_file,
+                    open_file=paths[0], regions=[outside.centre(panes[0])])
+    try:
+        if not run.painted:
+            warn(f"switch {kind}: the window did not appear")
+            return result
+        outside.wait_quiet(run.probe, run.started, count * seconds)
+    finally:
+        lines = run.close()
+    with open(audio_file, "rb") as f:
+        raw = f.read()
+    if ARGS.keep:
+        with open(os.path.join(run_dir, "probe.txt"), "w") as f:
+            f.write("\n".join(" ".join(x) for x in lines))
+        log(f"  kept {run_dir}")
+    else:
+        outside.remove(run_dir)
+    return analyse_switch(result, lines, raw, seconds)
+
+
+def analyse_switch(result, lines, raw, seconds):
+    """Beeps numbered into recordings: a recording ends after seconds
+    beeps, or where the beeps' spacing in the device's samples breaks (a
+    cut or a gap). Each beep's flash is the flash onset nearest to when the
+    beep was heard; the picture before it is the last change before it."""
+    changes = pictures(lines, 0, 0)
+    flashes = outside.flash_onsets(lines)
+    beeps, frame = outside.beep_onsets(raw, 16, 1, SWITCH_RATE)
+    writes = outside.file_writes(lines)
+    heard, _ = outside.byte_times(writes, [b * frame for b in beeps], SWITCH_RATE * 2)
+    runs = zero_runs(raw)
+    result["beeps"], result["flashes"] = len(beeps), len(flashes)
+    first = []  # whether beep i starts a recording
+    in_recording = 0
+    for i in range(len(beeps)):
+        spacing = beeps[i] - beeps[i - 1] if i else SWITCH_RATE
+        starts = i == 0 or in_recording >= seconds or abs(spacing - SWITCH_RATE) > SWITCH_RATE // 50
+        in_recording = 1 if starts else in_recording + 1
+        first.append(starts)
+    switch, inside = [], []
+    for i in range(1, len(beeps)):
+        entry = {"beep_to_beep_ms": (beeps[i] - beeps[i - 1]) * 1000.0 / SWITCH_RATE}
+        if heard[i] is None or heard[i - 1] is None:
+            continue
+        entry["silence_ms"] = longest_zero_ms(runs, beeps[i - 1], beeps[i])
+        entry["stall_ms"] = longest_stall_ms(writes, heard[i - 1], heard[i])
+        if flashes:
+            onset = min(flashes, key=lambda t: abs(t - heard[i]))
+            before = [c for c in changes if c < onset - 1]
+            earlier = [t for t in flashes if t < onset - 1]
+            if abs(onset - heard[i]) < 400 and before:
+                entry["picture_ms"] = onset - before[-1]
+            if abs(onset - heard[i]) < 400 and earlier:
+                entry["flash_to_flash_ms"] = onset - earlier[-1]
+        (switch if first[i] else inside).append(entry)
+    result["switch"], result["inside"] = switch, inside
+    return result
+
+
+def print_switch(r):
+    what = "one trip (goes straight on)" if r["kind"] == "trip" else "apart (each opens anew)"
+    if "switch" not in r:
+        log(f"  {what}: no figure")
+        return
+
+    def figures(entries, key):
+        return [e[key] for e in entries if key in e]
+
+    def median(entries, key):
+        values = figures(entries, key)
+        return statistics.median(values) if values else float("nan")
+
+    def largest(entries, key):
+        return max(figures(entries, key), default=float("nan"))
+
+    sw, ins = r["switch"], r["inside"]
+    log(f"  {what}: {len(sw)} switches, {r['beeps']} beeps, {r['flashes']} flashes")
+    log(f"    last picture to the next one's first: {fmt(figures(sw, 'picture_ms'), 0)} ms, "
+        f"largest {largest(sw, 'picture_ms'):.0f} ms; picture to picture inside recordings: "
+        f"median {median(ins, 'picture_ms'):.0f} ms, largest {largest(ins, 'picture_ms'):.0f} ms "
+        f"(goal: under one frame period more than inside)")
+    log(f"    flash to flash across a switch: {fmt(figures(sw, 'flash_to_flash_ms'), 0)} ms; "
+        f"inside recordings median {median(ins, 'flash_to_flash_ms'):.0f} ms "
+        f"(the same when no second is cut)")
+    log(f"    sound gap at a switch (goal <= 50 ms): largest device silence "
+        f"{largest(sw, 'silence_ms'):.0f} ms (inside recordings {largest(ins, 'silence_ms'):.0f}"
+        f" ms); largest stall of the device's writes {largest(sw, 'stall_ms'):.0f} ms (inside "
+        f"recordings {largest(ins, 'stall_ms'):.0f} ms: the machine's own jitter); beep to beep "
+        f"across a switch {fmt(figures(sw, 'beep_to_beep_ms'), 0)} ms of device samples "
+        f"(1000 when nothing is cut or added)")
+
+
+def cmd_switch():
+    log(f"switching between recordings of a drive: {ARGS.count} x {ARGS.seconds} s, road-like "
+        f"1080p at 10 Mbit/s + 720p at 5 Mbit/s, {SWITCH_RATE} Hz sound")
+    for _ in range(ARGS.runs):
+        for kind in ("trip", "apart"):
+            print_switch(measure_switch(kind, ARGS.count, ARGS.seconds))
 
 
 # --- The viewer and mpv playing the realistic recording ---------------------
@@ -585,7 +800,9 @@ def main():
     global ARGS, TOOLS
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=["sync", "viewer", "all"])
+    parser.add_argument("command", choices=["sync", "viewer", "switch", "all"])
+    parser.add_argument("--count", type=int, default=4,
+                        help="recordings of the drive in 'switch'")
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--cache", default="/tmp/trailview-bench")
     parser.add_argument("--runs", type=int, default=None)
@@ -614,6 +831,11 @@ def main():
         ARGS.runs = ARGS.runs or 1
         ARGS.seconds = ARGS.seconds or 30
         cmd_sync()
+        return 0
+    if ARGS.command == "switch":
+        ARGS.runs = ARGS.runs or 1
+        ARGS.seconds = ARGS.seconds or 8
+        cmd_switch()
         return 0
     ARGS.runs = ARGS.runs or 3
     ARGS.seconds = ARGS.seconds or 60
