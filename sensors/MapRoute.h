@@ -16,6 +16,12 @@ struct RoutePoint {
     double speedKmh = 0.0;
 };
 
+inline bool operator==(const RoutePoint& a, const RoutePoint& b)
+{
+    return a.positionMs == b.positionMs && a.latitude == b.latitude && a.longitude == b.longitude &&
+           a.speedKmh == b.speedKmh;
+}
+
 // The valid, whole fixes in play order; empty when there are none.
 std::vector<RoutePoint> RouteOf(const std::vector<TimedFix>& fixes);
 

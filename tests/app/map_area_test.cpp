@@ -250,6 +250,10 @@ TEST_F(MapArea, TheWholeTripsRouteIsDrawnAndAClickOpensItsRecording)
     const RoutePoint& later = drawn[routes[0].size() + 1];
     EXPECT_EQ(later.positionMs, 4000 + routes[1][1].positionMs) << "trip time";
     EXPECT_TRUE(log.scripts.back().contains("\"DrawRoute\""));
+    const size_t scripts = log.scripts.size();
+    for (const std::string& path : {paths[1], paths[0]})
+        window->FollowRecording(path); // as playing on into the next one does
+    EXPECT_EQ(log.scripts.size(), scripts) << "the line is not drawn (and fitted) again";
 
     player.state = kStatePaused;
     log.fromPage(QString("trailview:route-click %1 %2")
