@@ -222,6 +222,19 @@ void printSpread(const char* what, const std::vector<double>& ms, double referen
                 worst / referenceMs);
 }
 
+// Resident memory of this process now.
+double residentMb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // The front chunks of frames [first, first + count) as stored.
 std::vector<std::vector<uint8_t>> frontChunks(const std::string& path, const MediaInfo& info,
                                               int first, int count)
@@ -292,7 +305,7 @@ int runStepBench(const std::string& path)
     const int rate = info.m_frameRate[0] > 0 ? info.m_frameRate[0] : 30;
     const int frames = int(info.m_frameOffsets->size());
     std::mt19937 random(11);
-    std::vector<double> first, burst, paced, reference;
+    std::vector<double> first, burst, paced, reference, resume, steppingMb;
     for (int round = 0; round < 12; ++round) {
         // From a key frame (one a second), where the player's count is exact.
         const int startFrame =
@@ -308,6 +321,7 @@ int runStepBench(const std::string& path)
         while (player.GetState() != kStatePaused)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+        const double pausedMb = residentMb();
         auto stepBack = [&](std::vector<double>& into) {
             const auto start = Clock::now();
             if (player.StepFrame(-1))
@@ -320,6 +334,14 @@ int runStepBench(const std::string& path)
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
             stepBack(atOnce ? burst : paced);
         }
+        steppingMb.push_back(residentMb() - pausedMb);
+        // Playing again first brings the front decoder to the frame shown.
+        const int next = player.currentFrame() + 1;
+        const auto resumed = Clock::now();
+        player.Resume();
+        if (front.waitForFrame(next, shown, std::chrono::seconds(10)))
+            resume.push_back(std::chrono::duration<double, std::milli>(shown - resumed).count());
+        player.Pause();
         const int key = (player.currentFrame() / rate) * rate;
         reference.push_back(
             decodeGopMs(frontChunks(path, info, key, std::min(rate, frames - key))));
@@ -332,6 +354,13 @@ int runStepBench(const std::string& path)
     printSpread("first back step after a pause", first, gopMs);
     printSpread("back steps straight after", burst, gopMs);
     printSpread("back steps 150 ms apart", paced, gopMs);
+    if (!resume.empty())
+        std::printf("play after the steps, to the next picture: median %.0f ms, worst %.0f ms\n",
+                    median(resume), *std::max_element(resume.begin(), resume.end()));
+    if (!steppingMb.empty())
+        std::printf("memory while stepping, above the paused player: median %.0f MB, most %.0f "
+                    "MB\n",
+                    median(steppingMb), *std::max_element(steppingMb.begin(), steppingMb.end()));
     return 0;
 }
 

@@ -35,8 +35,8 @@ bool CESVMediaPlayer::StepFrame(int frames)
         SeekFrame(m_currentFrame.load());
         return false;
     }
-    showKept(target);
     m_currentFrame = target + 1;
+    showKept(target);
     // Between steps the worker decodes the pictures behind this one.
     m_keepBehind = true;
     {
