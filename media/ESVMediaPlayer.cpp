@@ -557,8 +557,15 @@ bool CESVMediaPlayer::takeDueFrame()
     // but not converted for the pane.
     int64_t nowMs = 0;
     const bool late = mayDrop && clockNow(nowMs) && nowMs > ptsMs + due.lateMs;
-    due.image = decode(channel, m_decodeBuffer.data(), size, !late,
-                       channel == 0 ? m_currentFrame.load() : -1);
+    int frame = channel == 0 ? m_currentFrame.load() : -1;
+    if (startsNext) {
+        // Pictures kept for steps back belong to the recording before, and
+        // frame numbers start again.
+        m_frontKept.clear();
+        if (channel == 0)
+            frame = 0;
+    }
+    due.image = decode(channel, m_decodeBuffer.data(), size, !late, frame);
     due.valid = true;
     return true;
 }
