@@ -553,10 +553,6 @@ bool CESVMediaPlayer::takeDueFrame()
     due.generation = m_generation.load();
     due.mayDrop = mayDrop;
     due.startsNext = startsNext;
-    // A picture already late is decoded for the frames that refer to it,
-    // but not converted for the pane.
-    int64_t nowMs = 0;
-    const bool late = mayDrop && clockNow(nowMs) && nowMs > ptsMs + due.lateMs;
     int frame = channel == 0 ? m_currentFrame.load() : -1;
     if (startsNext) {
         // Pictures kept for steps back belong to the recording before, and
@@ -565,7 +561,9 @@ bool CESVMediaPlayer::takeDueFrame()
         if (channel == 0)
             frame = 0;
     }
-    due.image = decode(channel, m_decodeBuffer.data(), size, !late, frame);
+    // A picture already late is decoded for the frames that refer to it,
+    // but not converted for the pane.
+    due.image = decode(channel, m_decodeBuffer.data(), size, !tooLate(due), frame);
     due.valid = true;
     return true;
 }
@@ -612,10 +610,21 @@ void CESVMediaPlayer::showDueFrame()
     // The position counts the front pictures played, shown or not.
     if (due.channel == 0)
         ++m_currentFrame;
-    int64_t nowMs = 0;
-    if (!due.image || (due.mayDrop && clockNow(nowMs) && nowMs > due.ptsMs + due.lateMs))
+    if (!due.image || tooLate(due))
         return; // hidden, or too late to be worth showing
     m_targets[due.channel]->present(*due.image);
+    m_lastShownNs[due.channel] = steadyNs();
+}
+
+bool CESVMediaPlayer::tooLate(const DueFrame& due)
+{
+    int64_t nowMs = 0;
+    if (!due.mayDrop || !clockNow(nowMs) || nowMs <= due.ptsMs + due.lateMs)
+        return false;
+    // A decoder that cannot keep up at all (large pictures at a high
+    // speed) would leave every picture late: one now and then is shown
+    // anyway, so the pane does not stand still.
+    return steadyNs() - m_lastShownNs[due.channel] < kMaxStillMs * 1000000;
 }
 
 bool CESVMediaPlayer::targetSize(int channel, int& width, int& height) const

@@ -57,6 +57,8 @@ public:
     // shown, leaving room for a few after it, kPicturesPerPass at a time.
     static constexpr int kKeptBehind = kKeptWhileStepping - 8;
     static constexpr int kPicturesPerPass = 2;
+    // Late or not, a pane is given a picture at least this often.
+    static constexpr int64_t kMaxStillMs = 200;
 
     // audio: the sound output to use, or null for one of the player's own.
     explicit CESVMediaPlayer(VAudio* audio = nullptr);
@@ -150,6 +152,7 @@ private:
     FrameImage* decode(int channel, const uint8_t* data, int size, bool convert, int frame = -1);
     bool targetSize(int channel, int& width, int& height) const;
     FrameImage* convertPicture(int channel, int width, int height);
+    bool tooLate(const DueFrame& due);
     void applyColorAdjust();
     void setRunning(bool running);
     void openSoundFor(const CAVIExtractor& reader);
@@ -193,7 +196,8 @@ private:
     // Changes with every open, close and seek, so that a picture decoded
     // before one of them is never shown after it.
     std::atomic<int> m_generation{0};
-    DueFrame m_due; // the worker's alone
+    DueFrame m_due;                    // the worker's alone
+    int64_t m_lastShownNs[2] = {0, 0}; // the worker's alone
     PlaybackClock m_clock;
     // Where reading stands in the recording's own time line: the next front
     // and rear frame numbers and the sound bytes before the next chunk.

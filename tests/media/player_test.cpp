@@ -510,6 +510,41 @@ TEST(PlayerLateFrames, AreLeftOutSoThePictureKeepsUpWithTheSound)
 
 namespace
 {
+// A pane asked for its size before every decode, slowly: stands for a
+// decoder that takes 20 ms a picture, too slow for 4x.
+class SlowDecodeTarget : public RecordingTarget
+{
+public:
+    using RecordingTarget::RecordingTarget;
+    void targetSize(int& width, int& height) const override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RecordingTarget::targetSize(width, height);
+    }
+};
+} // namespace
+
+TEST(PlayerLateFrames, APaneStillMovesOnWhenEveryPictureIsLate)
+{
+    CESVMediaPlayer player;
+    SlowDecodeTarget front(160, 90, &player);
+    player.Init(&front, nullptr);
+    player.SetSpeed(4.0);
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("late4x.avi", smallOptions(3000, false), &summary);
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitFor([&] { return player.currentFrame() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return player.GetState() == kStateStopped; }));
+    // The decoder falls further behind with every picture, so all but the
+    // first few are late; about 1.8 s of decoding still shows several.
+    EXPECT_EQ(player.currentFrame(), summary.frameCount[0]);
+    EXPECT_GE(front.count(), 5);
+    EXPECT_LT(front.count(), summary.frameCount[0] / 2);
+    player.Uninit();
+}
+
+namespace
+{
 std::vector<uint8_t> pixelsOf(const FrameImage& image)
 {
     const uint8_t* data = image.imageData();
