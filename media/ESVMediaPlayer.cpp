@@ -578,8 +578,11 @@ bool CESVMediaPlayer::waitForDueFrame()
     // A picture with nothing to show (a hidden pane) still takes its time:
     // the position and the sensor lines go at the pace of the sound.
     DueFrame& due = m_due;
-    m_clock.anchor(steadyNs(), due.ptsMs);
     for (;;) {
+        // Without sound, or once the sound has stalled, the steady clock
+        // starts at this picture; asked on every turn because a stretch
+        // whose sound never comes only stalls while the picture waits.
+        m_clock.anchor(steadyNs(), due.ptsMs);
         if (due.generation != m_generation.load() || seekPending()) {
             due.valid = false;
             return false;

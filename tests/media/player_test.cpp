@@ -246,6 +246,31 @@ TEST_F(PlayerTest, UnreadableFileStopsThePlayer)
     }
 }
 
+TEST_F(PlayerTest, DeclaredSoundThatNeverComesDoesNotHoldThePictureBack)
+{
+    // A header promising sound with no sound chunk in the file: the picture
+    // must go on at the steady pace rather than wait for sound forever.
+    recgen::RecordingSummary summary;
+    const std::string path = makeRecording("mute.avi", smallOptions(1500), &summary);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    int renamed = 0;
+    for (const char* id : {"01wb", "02wb"})
+        for (size_t at = bytes.find(id); at != std::string::npos; at = bytes.find(id, at)) {
+            bytes.replace(at, 4, "99zz");
+            ++renamed;
+        }
+    ASSERT_GT(renamed, 0);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    openAndPlay(player, path);
+    ASSERT_TRUE(waitStopped());
+    EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
+    EXPECT_EQ(player.audioOutput()->bytesPlayed(), 0u);
+}
+
 TEST_F(PlayerTest, SecondOpenWhilePlayingSwitchesFiles)
 {
     recgen::RecordingSummary first;
