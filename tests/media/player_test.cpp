@@ -266,6 +266,7 @@ TEST_F(PlayerTest, DeclaredSoundThatNeverComesDoesNotHoldThePictureBack)
     ASSERT_GT(renamed, 0);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     openAndPlay(player, path);
+    ASSERT_TRUE(waitFrame(1));
     ASSERT_TRUE(waitStopped());
     EXPECT_EQ(front.frames(), countingFrom(1, summary.frameCount[0]));
     EXPECT_EQ(player.audioOutput()->bytesPlayed(), 0u);
