@@ -185,10 +185,9 @@ def measure_sync(rate, seconds, detail="plain"):
     return analyse_sync(result, run_dir, audio_file, lines + mark_lines, seconds)
 
 
-def analyse_sync(result, run_dir, audio_file, lines, seconds):
-    """The k-th beep in the disk audio file against the k-th flash in the
-    probe's first region."""
-    rate = result["rate"]
+def collect_run(run_dir, audio_file, lines):
+    """The sound the device wrote; the run's folder is kept with the probe's
+    output under --keep, else removed."""
     with open(audio_file, "rb") as f:
         raw = f.read()
     if ARGS.keep:
@@ -197,6 +196,14 @@ def analyse_sync(result, run_dir, audio_file, lines, seconds):
         log(f"  kept {run_dir}")
     else:
         outside.remove(run_dir)
+    return raw
+
+
+def analyse_sync(result, run_dir, audio_file, lines, seconds):
+    """The k-th beep in the disk audio file against the k-th flash in the
+    probe's first region."""
+    rate = result["rate"]
+    raw = collect_run(run_dir, audio_file, lines)
     picture = outside.flash_onsets(lines)
     writes = outside.file_writes(lines)
     byte_rate = rate * 2
@@ -396,14 +403,7 @@ def measure_switch(kind, count, seconds):
         outside.wait_quiet(run.probe, run.started, count * seconds)
     finally:
         lines = run.close()
-    with open(audio_file, "rb") as f:
-        raw = f.read()
-    if ARGS.keep:
-        with open(os.path.join(run_dir, "probe.txt"), "w") as f:
-            f.write("\n".join(" ".join(x) for x in lines))
-        log(f"  kept {run_dir}")
-    else:
-        outside.remove(run_dir)
+    raw = collect_run(run_dir, audio_file, lines)
     return analyse_switch(result, lines, raw, seconds)
 
 
