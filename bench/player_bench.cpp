@@ -9,7 +9,7 @@
 //  - with --speed, the wall time to play the recording through at 0.25x,
 //    0.5x, 2x and 4x against 1x, and the pictures shown and left out;
 //  - with --step, frame steps back while paused: the first one after a
-//    pause at a random place, then 60 more at once or 150 ms apart,
+//    pause at a random place, then 60 more at once, 33 or 150 ms apart,
 //    against libavcodec decoding one group of pictures of the same file.
 // Sound-to-picture sync is measured from outside the player, by
 // bench/viewer_bench.py sync: the player's own counters can't show it.
@@ -215,10 +215,13 @@ void printSpread(const char* what, const std::vector<double>& ms, double referen
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const double p90 = sorted[sorted.size() * 9 / 10];
+    const double p99 = sorted[sorted.size() * 99 / 100];
     const double worst = sorted.back();
-    std::printf("%s: %zu steps, median %.1f ms, 90%% %.1f ms, worst %.1f ms; / one GOP decode: "
-                "median %.2f, worst %.2f (goal < 100 ms)\n",
-                what, ms.size(), median(ms), p90, worst, median(ms) / referenceMs,
+    const auto over =
+        std::count_if(sorted.begin(), sorted.end(), [](double v) { return v >= 100; });
+    std::printf("%s: %zu steps, median %.1f ms, 90%% %.1f ms, 99%% %.1f ms, worst %.1f ms, "
+                "%ld over 100 ms; / one GOP decode: median %.2f, worst %.2f\n",
+                what, ms.size(), median(ms), p90, p99, worst, long(over), median(ms) / referenceMs,
                 worst / referenceMs);
 }
 
@@ -283,12 +286,37 @@ double decodeGopMs(const std::vector<std::vector<uint8_t>>& chunks)
     return ms;
 }
 
+// How long this machine stalls a thread that computes without pause: a job
+// of ~2 ms (what a step served from kept pictures costs) repeated for the
+// given time; the worst and the share over 20 ms. On a shared virtual
+// machine those stalls, not the player, set the worst step times.
+void printMachineStalls(std::chrono::seconds span)
+{
+    std::vector<double> jobs;
+    volatile double sink = 0;
+    const auto end = Clock::now() + span;
+    while (Clock::now() < end) {
+        const auto start = Clock::now();
+        double sum = 0;
+        for (int i = 0; i < 400000; ++i)
+            sum += std::sqrt(double(i));
+        sink = sink + sum;
+        jobs.push_back(msSince(start));
+    }
+    std::sort(jobs.begin(), jobs.end());
+    const auto over = std::count_if(jobs.begin(), jobs.end(), [](double v) { return v >= 20; });
+    std::printf("machine: a %.1f ms job (median) run %zu times: 99%% %.1f ms, worst %.1f ms, "
+                "%ld over 20 ms\n",
+                median(jobs), jobs.size(), jobs[jobs.size() * 99 / 100], jobs.back(), long(over));
+}
+
 // Pauses at random places and steps back. Each round: play from a random
-// place for a moment, pause, one step back (the figure that counts), then
-// 60 more (two key frames crossed), at once in one round and 150 ms apart
-// (a key pressed again and again) in the next. The reference, one
-// key-frame interval decoded by plain libavcodec, is timed between the
-// rounds.
+// place for a moment, pause, one step back (the figure that counts), at
+// once or 200 ms after the pause (a hand going from one key to another),
+// then 60 more (two key frames crossed): at once, 33 ms apart (a key held
+// down, repeating) or 150 ms apart (a key pressed again and again). The
+// reference, one key-frame interval decoded by plain libavcodec, is timed
+// between the rounds.
 int runStepBench(const std::string& path)
 {
     CESVMediaPlayer player;
@@ -305,8 +333,10 @@ int runStepBench(const std::string& path)
     const int rate = info.m_frameRate[0] > 0 ? info.m_frameRate[0] : 30;
     const int frames = int(info.m_frameOffsets->size());
     std::mt19937 random(11);
-    std::vector<double> first, burst, paced, reference, resume, steppingMb;
-    for (int round = 0; round < 12; ++round) {
+    constexpr int kSpacingsMs[] = {0, 33, 150};
+    std::vector<double> firstAtOnce, firstLater, reference, resume, steppingMb;
+    std::vector<double> spaced[3];
+    for (int round = 0; round < 18; ++round) {
         // From a key frame (one a second), where the player's count is exact.
         const int startFrame =
             rate * (2 + int(random() % unsigned(std::max(1, frames / rate - 4))));
@@ -327,12 +357,14 @@ int runStepBench(const std::string& path)
             if (player.StepFrame(-1))
                 into.push_back(msSince(start));
         };
-        stepBack(first);
-        const bool atOnce = round % 2 == 0;
+        const bool later = round % 2 == 1;
+        if (later)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stepBack(later ? firstLater : firstAtOnce);
+        const int spacing = (round / 2) % 3;
         for (int i = 0; i < 60; ++i) {
-            if (!atOnce)
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            stepBack(atOnce ? burst : paced);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSpacingsMs[spacing]));
+            stepBack(spaced[spacing]);
         }
         steppingMb.push_back(residentMb() - pausedMb);
         // Playing again first brings the front decoder to the frame shown.
@@ -349,11 +381,15 @@ int runStepBench(const std::string& path)
     }
     player.Uninit();
     const double gopMs = median(reference);
+    printMachineStalls(std::chrono::seconds(10));
     std::printf("reference: plain libavcodec decoding one %d-frame GOP at 1080p: median %.1f ms\n",
                 rate, gopMs);
-    printSpread("first back step after a pause", first, gopMs);
-    printSpread("back steps straight after", burst, gopMs);
-    printSpread("back steps 150 ms apart", paced, gopMs);
+    printSpread("first back step, at once after the pause", firstAtOnce, gopMs);
+    printSpread("first back step, 200 ms after the pause", firstLater, gopMs);
+    for (int spacing = 0; spacing < 3; ++spacing) {
+        const std::string what = "back steps " + std::to_string(kSpacingsMs[spacing]) + " ms apart";
+        printSpread(what.c_str(), spaced[spacing], gopMs);
+    }
     if (!resume.empty())
         std::printf("play after the steps, to the next picture: median %.0f ms, worst %.0f ms\n",
                     median(resume), *std::max_element(resume.begin(), resume.end()));
