@@ -8,9 +8,9 @@ extern "C" {
 
 namespace
 {
-// A picture this many frames after the one shown weighs like one a frame
-// before it: a few of them are kept for a step forward after steps back.
-constexpr int kAheadWeight = 4;
+// Pictures after the one shown count as farther than any before it: they
+// only take the room that is left.
+constexpr int kAheadBase = 1 << 24;
 } // namespace
 
 void FrameCache::setCapacity(int frames)
@@ -26,7 +26,7 @@ void FrameCache::setAnchor(int frame)
 
 int FrameCache::distance(int frame) const
 {
-    return frame <= m_anchor ? m_anchor - frame : (frame - m_anchor) * kAheadWeight;
+    return frame <= m_anchor ? m_anchor - frame : kAheadBase + (frame - m_anchor);
 }
 
 void FrameCache::put(int frame, const AVFrame* picture)

@@ -8,9 +8,10 @@ struct AVFrame;
 // back through a group of pictures costs a conversion rather than a decode
 // from its key frame. It holds references to the decoder's own YUV
 // buffers, not copies. When full, the picture farthest from the one shown
-// goes first; pictures after it count as farther, since stepping forward
-// reads on cheaply while stepping back needs the whole chain. One thread
-// at a time.
+// goes first, and any after it before those behind it: stepping forward
+// reads on cheaply while stepping back needs the whole chain, so pictures
+// after the shown one only take the room that is left. One thread at a
+// time.
 class FrameCache
 {
 public:

@@ -61,7 +61,7 @@ TEST(FrameCache, KeepsAReferenceToTheDecodersBufferThatOutlivesIt)
     EXPECT_FALSE(cache.contains(3));
 }
 
-TEST(FrameCache, WhenFullTheFarthestFromTheShownFrameGoesAndBehindCountsNearer)
+TEST(FrameCache, WhenFullTheFarthestFromTheShownFrameGoesAndBehindComesFirst)
 {
     struct Case {
         const char* what;
@@ -74,7 +74,8 @@ TEST(FrameCache, WhenFullTheFarthestFromTheShownFrameGoesAndBehindCountsNearer)
     const Case cases[] = {
         {"playing keeps the latest", 3, -1, 1, 6, 0, {4, 5, 6}},
         {"a group decoded up to the frame shown", 4, 10, 1, 10, 0, {7, 8, 9, 10}},
-        {"one ahead stays, not two", 6, 10, 4, 12, 0, {6, 7, 8, 9, 10, 11}},
+        {"behind first", 6, 10, 4, 12, 0, {5, 6, 7, 8, 9, 10}},
+        {"after it, the nearest in the room left", 8, 10, 4, 12, 0, {4, 5, 6, 7, 8, 9, 10, 11}},
         {"lowering the bound keeps the nearest", 6, 10, 4, 12, 3, {8, 9, 10}},
         {"no room keeps nothing", 0, 10, 8, 10, 0, {}},
     };
