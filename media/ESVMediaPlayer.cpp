@@ -288,6 +288,8 @@ bool CESVMediaPlayer::queueNext(const std::string& path)
 
 void CESVMediaPlayer::Pause()
 {
+    // A pause is often followed by steps back: the worker gets them ready.
+    m_keepBehind = true;
     setRunning(false);
     m_relativeSeek = 0;
     m_absoluteSeek = -1;
@@ -396,6 +398,10 @@ bool CESVMediaPlayer::Step()
 {
     if (m_resumeFromStep)
         return resumeFromStep();
+    // Pictures kept while paused without a step: playing goes on as it
+    // stood.
+    if (m_frontKept.capacity() != kKeptWhilePlaying)
+        keepPlayingPicturesOnly();
     for (int chunks = 0; chunks < kChunksPerPass && m_running.load(); ++chunks) {
         applyColorAdjust();
         const int relative = m_relativeSeek.exchange(0);

@@ -13,6 +13,7 @@
 #include "media/Threading.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -50,13 +51,20 @@ public:
     // Front pictures kept while playing, so that the first steps back after
     // a pause are a conversion only (YUV, ~3 MB each at 1080p).
     static constexpr int kKeptWhilePlaying = 4;
-    // Kept while stepping: a one-second group at 30 fps and a little more,
-    // ~100 MB at 1080p, given back when playing goes on.
-    static constexpr int kKeptWhileStepping = 32;
-    // Between steps the worker decodes this many pictures behind the one
-    // shown, leaving room for a few after it, kPicturesPerPass at a time.
-    static constexpr int kKeptBehind = kKeptWhileStepping - 8;
-    static constexpr int kPicturesPerPass = 2;
+    // Kept while paused or stepping: the group of pictures the next steps
+    // back reach and the rest of the one shown, ~150 MB at 1080p, given
+    // back when playing goes on.
+    static constexpr int kKeptWhileStepping = 48;
+    // While paused the worker decodes the pictures behind the one shown,
+    // back to the key frame at or before this many frames behind it, so a
+    // group is ready before the steps reach it (16 steps of a held key
+    // leave ~0.5 s for a group's decode). Some room stays for a few after.
+    static constexpr int kLookBehind = 16;
+    static constexpr int kRoomAhead = 2;
+    // A step back that comes within this long after the one before (faster
+    // than the worker decodes between steps) takes a share of the decode
+    // the next steps need.
+    static constexpr int kBurstMs = 20;
     // Late or not, a pane is given a picture at least this often.
     static constexpr int64_t kMaxStillMs = 200;
 
@@ -129,6 +137,12 @@ private:
     int64_t frameOffset(int frame) const;
     void placeReadingAt(int frame);
     int keyFrameAtOrBefore(int frame);
+    int shownFrame() const;
+    int keptBehindFrom(int shown);
+    int missingBehind(int shown);
+    int chainStartFor(int target);
+    void keepAheadOfSteps(int shown);
+    void keepPlayingPicturesOnly();
     bool speedChangePending() const { return m_speed.load() != m_playedSpeed; }
     void applySpeed();
     void startSoundAt(int64_t ms);
@@ -230,9 +244,15 @@ private:
     // After a step the front decoder must stand at the frame shown before
     // playing goes on; the worker brings it there first.
     bool m_resumeFromStep = false;
-    // Set by a step: the paused worker fills in the pictures behind it.
+    // Set by a pause or a step: the paused worker fills in the pictures
+    // behind the one shown.
     std::atomic<bool> m_keepBehind{false};
+    // Which front frames are key frames (1), are not (-1) or were not read
+    // yet (0), for the frame table it was made for.
+    std::vector<int8_t> m_keyFrames;
+    std::shared_ptr<const std::vector<uint32_t>> m_keyFramesOf;
     std::atomic<int> m_stepsWaiting{0};
+    std::chrono::steady_clock::time_point m_lastStepEnd;
     std::atomic<bool> m_mirror[2] = {false, false};
     std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;

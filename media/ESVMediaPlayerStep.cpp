@@ -5,12 +5,15 @@
 #include "media/FrameTarget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 bool CESVMediaPlayer::StepFrame(int frames)
 {
     if (frames == 0 || m_running.load())
         return false;
+    // Time spent waiting for the lock is the worker's, as between steps.
+    const auto called = std::chrono::steady_clock::now();
     // The worker's passes behind the picture give way to a step (a mutex
     // may hand itself back to the thread that let go of it).
     ++m_stepsWaiting;
@@ -37,13 +40,22 @@ bool CESVMediaPlayer::StepFrame(int frames)
     }
     m_currentFrame = target + 1;
     showKept(target);
+    if (frames < 0 && called - m_lastStepEnd < std::chrono::milliseconds(kBurstMs))
+        keepAheadOfSteps(target);
     // Between steps the worker decodes the pictures behind this one.
+    m_lastStepEnd = std::chrono::steady_clock::now();
     m_keepBehind = true;
     {
         std::lock_guard<std::mutex> wake(m_idleMutex);
     }
     m_idleWake.notify_all();
     return true;
+}
+
+int CESVMediaPlayer::shownFrame() const
+{
+    const int frames = m_frameOffsets ? static_cast<int>(m_frameOffsets->size()) : 0;
+    return std::min(m_currentFrame.load(), frames) - 1;
 }
 
 bool CESVMediaPlayer::keepBehindShown()
@@ -53,30 +65,86 @@ bool CESVMediaPlayer::keepBehindShown()
         return true;
     }
     std::lock_guard<CSync> lock(m_lock);
-    if (!m_running.load() && m_keepBehind.load() && m_aviExtractor.isOpen() && m_frameOffsets) {
-        // The nearest picture behind the one shown that is not kept yet, a
-        // few at a time so that a step waits little for the lock.
-        const int shown = m_currentFrame.load() - 1;
-        for (int frame = shown - 1; frame >= std::max(0, shown - kKeptBehind); --frame) {
-            if (m_frontKept.contains(frame))
-                continue;
-            if (decodeTowards(frame, kPicturesPerPass))
-                return true;
-            break;
+    // While the reader is on the next recording, the frame table is not
+    // the one it reads.
+    if (!m_running.load() && m_keepBehind.load() && m_aviExtractor.isOpen() && m_frameOffsets &&
+        !m_readingNext) {
+        // Reading is put back, so that playing on without a step goes on
+        // from where it stood.
+        const int64_t readingAt = m_aviExtractor.Tell();
+        const int64_t soundBytes = m_soundStreamBytes;
+        const int64_t rearIndex = m_rearIndex;
+        const int shown = shownFrame();
+        const int frame = shown > 0 ? missingBehind(shown) : -1;
+        bool going = false;
+        if (frame >= 0) {
+            m_frontKept.setCapacity(kKeptWhileStepping);
+            m_frontKept.setAnchor(shown);
+            // One picture at a time, so that a step waits little for the
+            // lock.
+            going = decodeTowards(frame, 1);
         }
+        m_aviExtractor.SeekTo(readingAt);
+        m_soundStreamBytes = soundBytes;
+        m_rearIndex = rearIndex;
+        if (going)
+            return true;
     }
     m_keepBehind = false;
     return false;
 }
 
+int CESVMediaPlayer::keptBehindFrom(int shown)
+{
+    // Whole groups, since every picture of one is decoded on the way to
+    // its last.
+    const int key = keyFrameAtOrBefore(std::max(0, shown - kLookBehind));
+    return std::max({key, shown - (kKeptWhileStepping - kRoomAhead), 0});
+}
+
+int CESVMediaPlayer::missingBehind(int shown)
+{
+    const int from = keptBehindFrom(shown);
+    for (int frame = shown - 1; frame >= from; --frame) {
+        if (!m_frontKept.contains(frame))
+            return frame;
+    }
+    return -1;
+}
+
+void CESVMediaPlayer::keepAheadOfSteps(int shown)
+{
+    // Steps come faster than the worker decodes between them: the decode
+    // the nearest missing picture needs is spread evenly over the steps
+    // before it, so that no single step pays for a whole group.
+    const int frame = missingBehind(shown);
+    const int from = frame >= 0 ? chainStartFor(frame) : -1;
+    if (from < 0)
+        return;
+    const int steps = shown - frame + 1;
+    decodeTowards(frame, (frame - from + steps) / steps);
+}
+
 int CESVMediaPlayer::keyFrameAtOrBefore(int frame)
 {
-    for (int index = frame; index >= 0; --index) {
-        m_aviExtractor.SeekTo(frameOffset(index));
-        char id[5] = {};
-        int size = 0;
-        if (m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes) > 0 &&
-            IsKeyFrame(m_readBuffer.data(), size))
+    // Remembered per frame table: steps and the worker ask again and again.
+    if (m_keyFramesOf != m_frameOffsets) {
+        m_keyFramesOf = m_frameOffsets;
+        m_keyFrames.assign(m_frameOffsets ? m_frameOffsets->size() : 0, 0);
+    }
+    for (int index = std::min(frame, static_cast<int>(m_keyFrames.size()) - 1); index >= 0;
+         --index) {
+        int8_t& known = m_keyFrames[static_cast<size_t>(index)];
+        if (known == 0) {
+            m_aviExtractor.SeekTo(frameOffset(index));
+            char id[5] = {};
+            int size = 0;
+            known = m_aviExtractor.ParseMedia(id, m_readBuffer, size, kMaxChunkBytes) > 0 &&
+                            IsKeyFrame(m_readBuffer.data(), size)
+                        ? 1
+                        : -1;
+        }
+        if (known > 0)
             return index;
     }
     return -1;
@@ -105,16 +173,24 @@ bool CESVMediaPlayer::readFrontFrame(int& size)
     }
 }
 
-bool CESVMediaPlayer::decodeTowards(int target, int pictures)
+int CESVMediaPlayer::chainStartFor(int target)
 {
     // Reading on from the step decoder's last picture serves a step forward
-    // after a step and goes on with work begun before; anything else starts
-    // at the key frame at or before the target. Every picture on the way is
-    // kept for the steps back after it.
-    int from = m_stepDecodedThrough + 1;
-    if (m_stepDecodedThrough < 0 || target < from || target - from >= kKeptWhileStepping) {
-        from = keyFrameAtOrBefore(target);
-        if (from < 0 || (!m_stepDecoder.isOpen() && !m_stepDecoder.Open()))
+    // after a step and goes on with work begun before, unless the target's
+    // key frame comes first.
+    const int key = keyFrameAtOrBefore(target);
+    const int next = m_stepDecodedThrough + 1;
+    return m_stepDecodedThrough >= 0 && key >= 0 && next >= key && next <= target ? next : key;
+}
+
+bool CESVMediaPlayer::decodeTowards(int target, int pictures)
+{
+    // Every picture on the way is kept for the steps back after it.
+    const int from = chainStartFor(target);
+    if (from < 0)
+        return false;
+    if (m_stepDecodedThrough < 0 || from != m_stepDecodedThrough + 1) {
+        if (!m_stepDecoder.isOpen() && !m_stepDecoder.Open())
             return false;
         m_stepDecoder.flush();
     }
@@ -194,10 +270,15 @@ bool CESVMediaPlayer::readUpTo(int target)
 void CESVMediaPlayer::forgetSteps()
 {
     m_resumeFromStep = false;
-    m_keepBehind = false;
     m_frontKept.clear();
+    keepPlayingPicturesOnly();
+}
+
+void CESVMediaPlayer::keepPlayingPicturesOnly()
+{
+    m_keepBehind = false;
     m_frontKept.setCapacity(kKeptWhilePlaying);
-    // Closing gives back the buffers its pictures were decoded into.
+    // Closing gives back the buffers no kept picture refers to.
     m_stepDecoder.Close();
     m_stepDecodedThrough = -1;
 }
