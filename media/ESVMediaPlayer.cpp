@@ -10,12 +10,6 @@
 
 namespace
 {
-int64_t steadyNs()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 int periodMs(int frameRate)
 {
     return 1000 / (frameRate > 0 ? frameRate : 30);

@@ -13,7 +13,6 @@
 #include "media/Threading.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -252,7 +251,8 @@ private:
     std::vector<int8_t> m_keyFrames;
     std::shared_ptr<const std::vector<uint32_t>> m_keyFramesOf;
     std::atomic<int> m_stepsWaiting{0};
-    std::chrono::steady_clock::time_point m_lastStepEnd;
+    // When the last step ended (steadyNs).
+    int64_t m_lastStepEndNs = 0;
     std::atomic<bool> m_mirror[2] = {false, false};
     std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;

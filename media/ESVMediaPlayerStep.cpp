@@ -5,7 +5,6 @@
 #include "media/FrameTarget.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 bool CESVMediaPlayer::StepFrame(int frames)
@@ -13,7 +12,7 @@ bool CESVMediaPlayer::StepFrame(int frames)
     if (frames == 0 || m_running.load())
         return false;
     // Time spent waiting for the lock is the worker's, as between steps.
-    const auto called = std::chrono::steady_clock::now();
+    const int64_t calledNs = steadyNs();
     // The worker's passes behind the picture give way to a step (a mutex
     // may hand itself back to the thread that let go of it).
     ++m_stepsWaiting;
@@ -40,10 +39,10 @@ bool CESVMediaPlayer::StepFrame(int frames)
     }
     m_currentFrame = target + 1;
     showKept(target);
-    if (frames < 0 && called - m_lastStepEnd < std::chrono::milliseconds(kBurstMs))
+    if (frames < 0 && calledNs - m_lastStepEndNs < int64_t(kBurstMs) * 1000000)
         keepAheadOfSteps(target);
     // Between steps the worker decodes the pictures behind this one.
-    m_lastStepEnd = std::chrono::steady_clock::now();
+    m_lastStepEndNs = steadyNs();
     m_keepBehind = true;
     {
         std::lock_guard<std::mutex> wake(m_idleMutex);

@@ -1,5 +1,6 @@
 #include "media/Threading.h"
 
+#include <chrono>
 #include <pthread.h>
 
 CSingleThread::CSingleThread(const char* name) : m_name(name ? name : "") {}
@@ -32,4 +33,10 @@ void CSingleThread::StopThread()
     m_stop = true;
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();
+}
+
+int64_t steadyNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,3 +55,7 @@ public:
 private:
     std::mutex m_mutex;
 };
+
+// The steady clock in nanoseconds, the one time base the engine's threads
+// compare moments in.
+int64_t steadyNs();

@@ -1,8 +1,9 @@
 #include "media/WaveBox.h"
 
+#include "media/Threading.h"
+
 #include <SDL.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -36,12 +37,6 @@ Uint16 periodSamples(int sampleRate)
 uint32_t monoGain(uint32_t leftRight)
 {
     return std::max(leftRight & 0xFFFFu, leftRight >> 16);
-}
-
-int64_t steadyNs()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
