@@ -335,8 +335,9 @@ int runStepBench(const std::string& path)
     std::mt19937 random(11);
     constexpr int kSpacingsMs[] = {0, 33, 150};
     std::vector<double> firstAtOnce, firstLater, reference, resume, steppingMb;
-    std::vector<double> spaced[3];
-    for (int round = 0; round < 18; ++round) {
+    // By spacing, and by whether the first step came at once or later.
+    std::vector<double> spaced[3][2];
+    for (int round = 0; round < 24; ++round) {
         // From a key frame (one a second), where the player's count is exact.
         const int startFrame =
             rate * (2 + int(random() % unsigned(std::max(1, frames / rate - 4))));
@@ -364,7 +365,7 @@ int runStepBench(const std::string& path)
         const int spacing = (round / 2) % 3;
         for (int i = 0; i < 60; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSpacingsMs[spacing]));
-            stepBack(spaced[spacing]);
+            stepBack(spaced[spacing][later ? 1 : 0]);
         }
         steppingMb.push_back(residentMb() - pausedMb);
         // Playing again first brings the front decoder to the frame shown.
@@ -387,8 +388,12 @@ int runStepBench(const std::string& path)
     printSpread("first back step, at once after the pause", firstAtOnce, gopMs);
     printSpread("first back step, 200 ms after the pause", firstLater, gopMs);
     for (int spacing = 0; spacing < 3; ++spacing) {
-        const std::string what = "back steps " + std::to_string(kSpacingsMs[spacing]) + " ms apart";
-        printSpread(what.c_str(), spaced[spacing], gopMs);
+        for (int later = 0; later < 2; ++later) {
+            const std::string what = "back steps " + std::to_string(kSpacingsMs[spacing]) +
+                                     " ms apart, after a first step " +
+                                     (later ? "200 ms after the pause" : "at once");
+            printSpread(what.c_str(), spaced[spacing][later], gopMs);
+        }
     }
     if (!resume.empty())
         std::printf("play after the steps, to the next picture: median %.0f ms, worst %.0f ms\n",
