@@ -109,7 +109,7 @@ bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
     m_running = false;
     m_idleWake.notify_all();
     {
-        std::lock_guard<CSync> lock(m_lock);
+        const auto lock = lockForCaller();
         ++m_generation;
         leaveNext();
         m_relativeSeek = 0;
@@ -183,7 +183,7 @@ void CESVMediaPlayer::Close()
 {
     m_running = false;
     m_idleWake.notify_all();
-    std::lock_guard<CSync> lock(m_lock);
+    const auto lock = lockForCaller();
     ++m_generation;
     m_state = kStateStopped;
     leaveNext();
@@ -283,6 +283,7 @@ bool CESVMediaPlayer::queueNext(const std::string& path)
 void CESVMediaPlayer::Pause()
 {
     // A pause is often followed by steps back: the worker gets them ready.
+    m_keepBehindFromNs = steadyNs() + int64_t(kKeepBehindAfterPauseMs) * 1000000;
     m_keepBehind = true;
     setRunning(false);
     m_relativeSeek = 0;
@@ -311,7 +312,7 @@ bool CESVMediaPlayer::Capture(int channel, const std::string& path)
     if (m_state.load() == kStateStopped)
         return false;
     channel = clampChannel(channel);
-    std::lock_guard<CSync> lock(m_lock);
+    const auto lock = lockForCaller();
     CFFMH264_Decoder& decoder = m_decoders[channel];
     applyColorAdjust();
     int width = 0;
@@ -341,12 +342,12 @@ bool CESVMediaPlayer::RunOnce()
     if (!m_running.load()) {
         int playing = kStatePlaying;
         m_state.compare_exchange_strong(playing, kStatePaused);
-        if (m_keepBehind.load() && keepBehindShown())
+        if (keepBehindDue() && keepBehindShown())
             return true;
         std::unique_lock<std::mutex> lock(m_idleMutex);
         m_idleWake.wait_for(lock, std::chrono::milliseconds(10), [this] {
             return m_running.load() || m_thread.stopRequested() || speedChangePending() ||
-                   m_keepBehind.load();
+                   keepBehindDue();
         });
         return true;
     }

@@ -60,6 +60,10 @@ public:
     // leave ~0.5 s for a group's decode). Some room stays for a few after.
     static constexpr int kLookBehind = 16;
     static constexpr int kRoomAhead = 2;
+    // The worker starts once the pause has lasted this long: a pause on
+    // the way to closing or opening another file (the window pauses first)
+    // must not make the close wait for a picture being decoded.
+    static constexpr int kKeepBehindAfterPauseMs = 50;
     // A step back that comes within this long after the one before (faster
     // than the worker decodes between steps) takes a share of the decode
     // the next steps need.
@@ -146,7 +150,9 @@ private:
     void applySpeed();
     void startSoundAt(int64_t ms);
     bool decodeTowards(int target, int pictures);
+    std::unique_lock<CSync> lockForCaller();
     bool keepBehindShown();
+    bool keepBehindDue() const;
     bool readFrontFrame(int& size);
     void showKept(int frame);
     bool resumeFromStep();
@@ -250,9 +256,13 @@ private:
     // yet (0), for the frame table it was made for.
     std::vector<int8_t> m_keyFrames;
     std::shared_ptr<const std::vector<uint32_t>> m_keyFramesOf;
-    std::atomic<int> m_stepsWaiting{0};
-    // When the last step ended (steadyNs).
+    // Callers waiting for the lock, to whom the worker's passes behind the
+    // shown picture give way.
+    std::atomic<int> m_callersWaiting{0};
+    // When the last step ended, and from when the worker may keep pictures
+    // behind the shown one (steadyNs).
     int64_t m_lastStepEndNs = 0;
+    std::atomic<int64_t> m_keepBehindFromNs{0};
     std::atomic<bool> m_mirror[2] = {false, false};
     std::atomic<bool> m_dropLateFrames{true};
     bool m_fileHasAudio = false;

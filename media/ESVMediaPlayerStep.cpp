@@ -13,11 +13,7 @@ bool CESVMediaPlayer::StepFrame(int frames)
         return false;
     // Time spent waiting for the lock is the worker's, as between steps.
     const int64_t calledNs = steadyNs();
-    // The worker's passes behind the picture give way to a step (a mutex
-    // may hand itself back to the thread that let go of it).
-    ++m_stepsWaiting;
-    std::lock_guard<CSync> lock(m_lock);
-    --m_stepsWaiting;
+    const auto lock = lockForCaller();
     if (m_running.load() || !m_aviExtractor.isOpen() || !m_frameOffsets || m_frameOffsets->empty())
         return false;
     const int last = static_cast<int>(m_frameOffsets->size()) - 1;
@@ -43,6 +39,7 @@ bool CESVMediaPlayer::StepFrame(int frames)
         keepAheadOfSteps(target);
     // Between steps the worker decodes the pictures behind this one.
     m_lastStepEndNs = steadyNs();
+    m_keepBehindFromNs = m_lastStepEndNs;
     m_keepBehind = true;
     {
         std::lock_guard<std::mutex> wake(m_idleMutex);
@@ -57,9 +54,19 @@ int CESVMediaPlayer::shownFrame() const
     return std::min(m_currentFrame.load(), frames) - 1;
 }
 
+std::unique_lock<CSync> CESVMediaPlayer::lockForCaller()
+{
+    // The worker's passes behind the picture give way (a mutex may hand
+    // itself back to the thread that let go of it, pass after pass).
+    ++m_callersWaiting;
+    std::unique_lock<CSync> lock(m_lock);
+    --m_callersWaiting;
+    return lock;
+}
+
 bool CESVMediaPlayer::keepBehindShown()
 {
-    if (m_stepsWaiting.load() > 0) {
+    if (m_callersWaiting.load() > 0) {
         std::this_thread::yield();
         return true;
     }
@@ -91,6 +98,11 @@ bool CESVMediaPlayer::keepBehindShown()
     }
     m_keepBehind = false;
     return false;
+}
+
+bool CESVMediaPlayer::keepBehindDue() const
+{
+    return m_keepBehind.load() && steadyNs() >= m_keepBehindFromNs.load();
 }
 
 int CESVMediaPlayer::keptBehindFrom(int shown)
