@@ -699,11 +699,14 @@ TEST_F(PlayerTest, StepsShowTheirFramesPictureAcrossKeyFramesAfterASeekAndInAnot
     ASSERT_NE(firstPictures[20], secondPictures[20]);
 
     // Pauses a few frames past a key frame, then steps back over it and
-    // forward again; every step shows its own frame's picture.
-    auto stepAroundKey = [&](int key, const std::vector<std::vector<uint8_t>>& pictures) {
+    // forward again; every step shows its own frame's picture. Stepping a
+    // while after the pause takes the pictures the paused worker decoded.
+    auto stepAroundKey = [&](int key, const std::vector<std::vector<uint8_t>>& pictures,
+                             std::chrono::milliseconds afterPause) {
         ASSERT_TRUE(waitFrame(key + 4));
         player.Pause();
         ASSERT_TRUE(waitFor([&] { return player.GetState() == kStatePaused; }));
+        std::this_thread::sleep_for(afterPause);
         const int start = player.currentFrame();
         for (int frames : {-1, -1, -1, -1, -1, -1, -1, -1, 1, 1, 1, -1}) {
             const int expected = player.currentFrame() + frames;
@@ -716,7 +719,7 @@ TEST_F(PlayerTest, StepsShowTheirFramesPictureAcrossKeyFramesAfterASeekAndInAnot
         EXPECT_LT(player.currentFrame(), key) << "the steps crossed the key frame";
     };
     openAndPlay(player, firstPath);
-    stepAroundKey(first.frontKeyFrames[1], firstPictures);
+    stepAroundKey(first.frontKeyFrames[1], firstPictures, std::chrono::milliseconds(0));
 
     // After a seek the steps go from the new place.
     player.Resume();
@@ -724,9 +727,9 @@ TEST_F(PlayerTest, StepsShowTheirFramesPictureAcrossKeyFramesAfterASeekAndInAnot
     ASSERT_TRUE(waitFor([&] { return player.isRunning(); }));
     player.SeekTime(thirdKey * 1000 / player.frameRate(0));
     ASSERT_TRUE(waitFor([&] { return !player.seekPending(); }));
-    stepAroundKey(thirdKey, firstPictures);
+    stepAroundKey(thirdKey, firstPictures, std::chrono::milliseconds(500));
 
     // Another file with the same frame numbers shows its own pictures.
     openAndPlay(player, secondPath);
-    stepAroundKey(second.frontKeyFrames[1], secondPictures);
+    stepAroundKey(second.frontKeyFrames[1], secondPictures, std::chrono::milliseconds(0));
 }
