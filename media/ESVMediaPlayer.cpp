@@ -102,6 +102,16 @@ void CESVMediaPlayer::setRunning(bool running)
     m_idleWake.notify_all();
 }
 
+std::unique_lock<CSync> CESVMediaPlayer::lockForCaller()
+{
+    // The worker's passes behind the picture give way (a mutex may hand
+    // itself back to the thread that let go of it, pass after pass).
+    ++m_callersWaiting;
+    std::unique_lock<CSync> lock(m_lock);
+    --m_callersWaiting;
+    return lock;
+}
+
 bool CESVMediaPlayer::Open(const std::string& path, const MediaInfo* info)
 {
     // Clearing the flag makes the worker leave its step or its wait, so the

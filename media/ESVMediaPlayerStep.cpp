@@ -54,16 +54,6 @@ int CESVMediaPlayer::shownFrame() const
     return std::min(m_currentFrame.load(), frames) - 1;
 }
 
-std::unique_lock<CSync> CESVMediaPlayer::lockForCaller()
-{
-    // The worker's passes behind the picture give way (a mutex may hand
-    // itself back to the thread that let go of it, pass after pass).
-    ++m_callersWaiting;
-    std::unique_lock<CSync> lock(m_lock);
-    --m_callersWaiting;
-    return lock;
-}
-
 bool CESVMediaPlayer::keepBehindShown()
 {
     if (m_callersWaiting.load() > 0) {
